@@ -1,0 +1,142 @@
+// Lines, boxes, circles, pixel reads and page operations on the active page.
+#include "graphics.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "machine.h"
+#include "operation_checks.h"
+#include "screen.h"
+
+namespace velmo {
+namespace {
+
+// Walks the line from (x1, y1) to (x2, y2) with Bresenham's steps, calling plot(x, y, k).
+template <typename Plot>
+void WalkLine(int x1, int y1, int x2, int y2, Plot plot) {
+  const int dx = std::abs(x2 - x1);
+  const int dy = std::abs(y2 - y1);
+  const int stepX = x1 < x2 ? 1 : -1;
+  const int stepY = y1 < y2 ? 1 : -1;
+  int error = dx - dy;
+  for (int k = 0;; ++k) {
+    plot(x1, y1, k);
+    if (x1 == x2 && y1 == y2) return;
+    const int doubled = 2 * error;
+    if (doubled > -dy) {
+      error -= dy;
+      x1 += stepX;
+    }
+    if (doubled < dx) {
+      error += dx;
+      y1 += stepY;
+    }
+  }
+}
+
+Display& GraphicsDisplay(Int16 colour) {
+  Display& display = BeginOperation().display;
+  RequireGraphicsMode(display);
+  RequireColour(colour);
+  return display;
+}
+
+void RequirePage(const Display& display, Int16 page) {
+  Require(page >= 0 && page < display.Mode().pageCount);
+}
+
+// Pixel rows count as square in 640x480; in 640x350 a circle is squeezed to look round on a 4:3
+// monitor (350 rows where square pixels would need 480).
+int VerticalOffset(const Display& display, int offset) {
+  if (display.Mode().height == 480) return offset;
+  return static_cast<int>(RoundHalfEven(offset * (display.Mode().height * 4.0) / (display.Mode().width * 3.0)));
+}
+
+}  // namespace
+
+void DrawStyledLine(Int16 x1, Int16 y1, Int16 x2, Int16 y2, Int16 colour, Int16 pattern) {
+  Display& display = GraphicsDisplay(colour);
+  const auto bits = static_cast<std::uint16_t>(pattern);
+  const auto paint = static_cast<std::uint8_t>(colour);
+  const bool vertical = x1 == x2;
+  int fromX = x1, fromY = y1, toX = x2, toY = y2;
+  if (!vertical && x2 < x1) {
+    std::swap(fromX, toX);
+    std::swap(fromY, toY);
+  }
+  WalkLine(fromX, fromY, toX, toY, [&](int x, int y, int k) {
+    if (bits & (0x8000U >> (k % 16))) display.PlotPixel(x, y, paint);
+  });
+}
+
+void DrawBox(Int16 x1, Int16 y1, Int16 x2, Int16 y2, Int16 colour) {
+  Display& display = GraphicsDisplay(colour);
+  const int left = std::min(x1, x2), right = std::max(x1, x2);
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  const auto paint = static_cast<std::uint8_t>(colour);
+  display.FillRect(left, top, right, top, paint);
+  display.FillRect(left, bottom, right, bottom, paint);
+  display.FillRect(left, top, left, bottom, paint);
+  display.FillRect(right, top, right, bottom, paint);
+}
+
+void FillBox(Int16 x1, Int16 y1, Int16 x2, Int16 y2, Int16 colour) {
+  Display& display = GraphicsDisplay(colour);
+  display.FillRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
+                   static_cast<std::uint8_t>(colour));
+}
+
+void DrawCircle(Single centreX, Single centreY, Single radius, Int16 colour) {
+  Display& display = GraphicsDisplay(colour);
+  Require(!(radius < 0.0F));
+  const int r = SingleToInt16(radius);
+  const int cx = SingleToInt16(centreX);
+  const int cy = SingleToInt16(centreY);
+  const auto paint = static_cast<std::uint8_t>(colour);
+  const auto plotEight = [&](int a, int b) {
+    const int va = VerticalOffset(display, a);
+    const int vb = VerticalOffset(display, b);
+    display.PlotPixel(cx + a, cy + vb, paint);
+    display.PlotPixel(cx - a, cy + vb, paint);
+    display.PlotPixel(cx + a, cy - vb, paint);
+    display.PlotPixel(cx - a, cy - vb, paint);
+    display.PlotPixel(cx + b, cy + va, paint);
+    display.PlotPixel(cx - b, cy + va, paint);
+    display.PlotPixel(cx + b, cy - va, paint);
+    display.PlotPixel(cx - b, cy - va, paint);
+  };
+  // Midpoint circle: one octant from (r, 0) to the diagonal, mirrored eight ways.
+  int x = r;
+  int y = 0;
+  int error = 1 - r;
+  while (x >= y) {
+    plotEight(x, y);
+    ++y;
+    if (error < 0) {
+      error += 2 * y + 1;
+    } else {
+      --x;
+      error += 2 * (y - x) + 1;
+    }
+  }
+}
+
+Int16 ReadPixel(Int16 x, Int16 y) {
+  Display& display = BeginOperation().display;
+  RequireGraphicsMode(display);
+  return static_cast<Int16>(display.PixelAt(x, y));
+}
+
+void SelectPages(Int16 activePage, Int16 visiblePage) {
+  SetScreenMode(static_cast<Int16>(CurrentMachine().display.Mode().number), activePage, visiblePage);
+}
+
+void CopyPage(Int16 sourcePage, Int16 destinationPage) {
+  Display& display = BeginOperation().display;
+  RequirePage(display, sourcePage);
+  RequirePage(display, destinationPage);
+  if (sourcePage != destinationPage) display.CopyPage(sourcePage, destinationPage);
+}
+
+}  // namespace velmo

@@ -1,0 +1,45 @@
+// The one interface between the screen services and whatever shows the display: a host shows the
+// visible page, hands over waiting keys and says what time it is. It never changes the model.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace velmo {
+
+class Display;
+class KeyQueue;
+
+class Host {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  Host() = default;
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+  virtual ~Host() = default;
+
+  // Takes over the display device; `programName` titles the window. Called once, first.
+  virtual void Open(const std::string& programName) = 0;
+  // Shows the visible page if it changed since last shown. Called at every keyboard read and
+  // before every wait; the host limits its own rate and must not block on the display.
+  virtual void Show(const Display& display) = 0;
+  // Moves the keys that have arrived into `queue`, oldest first, without waiting. `readNumber`
+  // counts the keyboard reads of the run from 1; calling again with the same number adds only
+  // keys that arrived since.
+  virtual void CollectKeys(KeyQueue& queue, long readNumber) = 0;
+  // Waits a little for a key to arrive, keeping `display` shown. Returns false when no key can
+  // ever arrive (a host without a keyboard), so an awaited key goes on at once.
+  virtual bool WaitForKey(const Display& display) = 0;
+  // True once the user asked the host to close (a window's close button).
+  [[nodiscard]] virtual bool CloseRequested() const { return false; }
+  // Gives the display device back exactly as found. Safe to call more than once.
+  virtual void Close() = 0;
+
+  // Local time of day in hundredths of a second since midnight.
+  [[nodiscard]] virtual long TimeOfDayHundredths() const;
+  [[nodiscard]] virtual Clock::time_point Now() const { return Clock::now(); }
+  virtual void SleepUntil(Clock::time_point wakeUp);
+};
+
+}  // namespace velmo

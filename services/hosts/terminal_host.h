@@ -1,0 +1,49 @@
+// The host for a terminal: the 80x25 text screen drawn cell for cell in the palette's colours,
+// keys read raw without waiting, the terminal given back exactly as found on every end.
+#pragma once
+
+#include <string>
+
+#include "host.h"
+#include "hosts/terminal_keys.h"
+#include "hosts/terminal_text_painter.h"
+
+namespace velmo {
+
+class TerminalHost : public Host {
+ public:
+  TerminalHost(int inputFd, int outputFd);
+  ~TerminalHost() override;
+
+  void Open(const std::string& programName) override;
+  void Show(const Display& display) override;
+  void CollectKeys(KeyQueue& queue, long readNumber) override;
+  bool WaitForKey(const Display& display) override;
+  void Close() override;
+
+ private:
+  struct Size {
+    int rows = 0;
+    int columns = 0;
+  };
+  void Draw(const Display& display);
+  void DrawGraphicsPlaceholder(const Display& display, std::string& out);
+  void DrawTooSmallMessage(const Display& display, std::string& out);
+  void ReadInput();
+  void Write(const std::string& bytes);
+  [[nodiscard]] Size QuerySize() const;
+
+  int inputFd_;
+  int outputFd_;
+  TerminalKeyDecoder decoder_;
+  TerminalTextPainter painter_;
+  Size size_;
+  Clock::time_point lastDraw_{};
+  Clock::time_point lastInput_{};
+  std::uint64_t drawnVersion_ = 0;
+  int drawnPage_ = -1;
+  int drawnMode_ = -1;
+  bool open_ = false;
+};
+
+}  // namespace velmo

@@ -1,0 +1,51 @@
+// Rendering of the visible page into colour indices, shared by snapshots and hosts.
+#include "page_image.h"
+
+#include <cstring>
+
+#include "display.h"
+
+namespace velmo {
+namespace {
+
+constexpr int kCellWidth = 8;
+constexpr int kTextCellHeight = 16;
+
+}  // namespace
+
+void RenderTextRow(const Display& display, int row, bool blinkOn, IndexedImage& image) {
+  const ModeInfo& mode = display.Mode();
+  const DisplayPage& page = display.Visible();
+  for (int column = 0; column < mode.textColumns; ++column) {
+    const TextCell cell = page.cells[static_cast<std::size_t>(row * mode.textColumns + column)];
+    const auto foreground = static_cast<std::uint8_t>(cell.attribute & 0x0F);
+    const auto background = static_cast<std::uint8_t>((cell.attribute >> 4) & 0x07);
+    const bool hidden = (cell.attribute & 0x80) != 0 && !blinkOn;
+    const auto glyph = GlyphRows(CellFont::k8x16, cell.character);
+    for (int y = 0; y < kTextCellHeight; ++y) {
+      const std::uint8_t bits = hidden ? 0 : glyph[static_cast<std::size_t>(y)];
+      std::uint8_t* out = image.pixels.data() +
+                          (row * kTextCellHeight + y) * image.width + column * kCellWidth;
+      for (int x = 0; x < kCellWidth; ++x) out[x] = (bits & (0x80 >> x)) ? foreground : background;
+    }
+  }
+}
+
+IndexedImage RenderVisiblePage(const Display& display) {
+  const ModeInfo& mode = display.Mode();
+  IndexedImage image;
+  if (mode.IsGraphics()) {
+    image.width = mode.width;
+    image.height = mode.height;
+    image.pixels.resize(static_cast<std::size_t>(mode.width * mode.height));
+    std::memcpy(image.pixels.data(), display.Visible().pixels.data(), image.pixels.size());
+    return image;
+  }
+  image.width = mode.textColumns * kCellWidth;
+  image.height = mode.textRows * kTextCellHeight;
+  image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
+  for (int row = 0; row < mode.textRows; ++row) RenderTextRow(display, row, true, image);
+  return image;
+}
+
+}  // namespace velmo

@@ -1,0 +1,56 @@
+// Program entry and the mapping of endings onto exit statuses.
+#include "program.h"
+
+#include <cstdio>
+#include <new>
+
+#include "errors.h"
+#include "machine.h"
+#include "screen.h"
+
+namespace velmo {
+namespace {
+
+constexpr int kSettingErrorStatus = 2;
+
+void ReportSettingError(const char* programName, const SettingError& error) {
+  std::fprintf(stderr, "%s: %s\n", programName, error.what());
+}
+
+}  // namespace
+
+int RunOnMachine(Machine& machine, void (*mainRoutine)()) {
+  try {
+    try {
+      mainRoutine();
+      EndProgram();
+    } catch (const ProgramError& error) {
+      machine.ErrorEnding(error.what());
+    } catch (const std::bad_alloc&) {
+      machine.ErrorEnding(message::kOutOfMemory);
+    }
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  return 0;  // not reached: both EndProgram and the error ending unwind with ProgramExit
+}
+
+int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost) {
+  try {
+    const Settings settings = ReadSettings(ProcessEnvironment());
+    Machine machine(programName, makeHost(settings), settings);
+    MachineBinding binding(machine);
+    try {
+      return RunOnMachine(machine, mainRoutine);
+    } catch (const SettingError& error) {
+      machine.HostDevice().Close();
+      ReportSettingError(programName, error);
+      return kSettingErrorStatus;
+    }
+  } catch (const SettingError& error) {
+    ReportSettingError(programName, error);
+    return kSettingErrorStatus;
+  }
+}
+
+}  // namespace velmo

@@ -1,0 +1,23 @@
+// The entry of a program: reads the host settings, starts the host, binds the machine, runs the
+// main routine and turns its ending into the process's exit status.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "host.h"
+#include "settings.h"
+
+namespace velmo {
+
+using HostFactory = std::function<std::unique_ptr<Host>(const Settings& settings)>;
+
+// Exit status: 0 for every normal end, 1 after the error ending, 2 for a bad setting.
+int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost);
+
+// Runs `mainRoutine` on `machine` (already bound as current), with the error ending for a
+// ProgramError and "Out of memory" for a failed allocation. Returns the exit status.
+class Machine;
+int RunOnMachine(Machine& machine, void (*mainRoutine)());
+
+}  // namespace velmo

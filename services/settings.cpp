@@ -1,0 +1,198 @@
+// Parsers of VELMO_HOST, VELMO_KEYS, VELMO_SNAP and VELMO_CLOCK.
+#include "settings.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "errors.h"
+#include "key_queue.h"
+
+namespace velmo {
+namespace {
+
+constexpr const char* kHostSetting = "VELMO_HOST";
+constexpr const char* kKeysSetting = "VELMO_KEYS";
+constexpr const char* kSnapSetting = "VELMO_SNAP";
+constexpr const char* kClockSetting = "VELMO_CLOCK";
+
+std::vector<std::string> SplitItems(const std::string& value) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    const std::size_t comma = value.find(',', start);
+    const std::size_t end = comma == std::string::npos ? value.size() : comma;
+    items.push_back(value.substr(start, end - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return items;
+}
+
+std::optional<long> ParsePositive(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  for (const char c : digits) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  long number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc{} || end != digits.data() + digits.size() || number < 1) return std::nullopt;
+  return number;
+}
+
+std::string Lowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+struct NamedKey {
+  const char* name;
+  std::string key;
+};
+
+const std::vector<NamedKey>& NamedKeys() {
+  static const std::vector<NamedKey> keys = [] {
+    std::vector<NamedKey> table{
+        {"space", " "},          {"comma", ","},          {"colon", ":"},
+        {"enter", "\r"},         {"esc", "\x1b"},         {"tab", "\t"},
+        {"backspace", "\b"},     {"up", ExtendedKey(72)}, {"down", ExtendedKey(80)},
+        {"left", ExtendedKey(75)}, {"right", ExtendedKey(77)}, {"home", ExtendedKey(71)},
+        {"end", ExtendedKey(79)},  {"pgup", ExtendedKey(73)},  {"pgdn", ExtendedKey(81)},
+        {"ins", ExtendedKey(82)},  {"del", ExtendedKey(83)},
+    };
+    static const std::array<const char*, 10> functionNames{"f1", "f2", "f3", "f4", "f5",
+                                                           "f6", "f7", "f8", "f9", "f10"};
+    for (int i = 0; i < 10; ++i) table.push_back({functionNames[static_cast<std::size_t>(i)], ExtendedKey(59 + i)});
+    return table;
+  }();
+  return keys;
+}
+
+}  // namespace
+
+std::optional<std::string> KeyFromName(const std::string& name) {
+  if (name.size() == 1) {
+    const auto c = static_cast<unsigned char>(name[0]);
+    if (c >= ' ' && c < 0x7F && c != ',' && c != ':') return name;
+    return std::nullopt;
+  }
+  const std::string lower = Lowercase(name);
+  if (lower.size() == 6 && lower.rfind("ctrl-", 0) == 0 && lower[5] >= 'a' && lower[5] <= 'z') {
+    return std::string(1, static_cast<char>(lower[5] - 'a' + 1));
+  }
+  for (const NamedKey& named : NamedKeys()) {
+    if (lower == named.name) return named.key;
+  }
+  return std::nullopt;
+}
+
+HostKind ParseHostKind(const std::string& value) {
+  static const std::array<std::pair<const char*, HostKind>, 4> kinds{{
+      {"auto", HostKind::kAuto},
+      {"headless", HostKind::kHeadless},
+      {"terminal", HostKind::kTerminal},
+      {"window", HostKind::kWindow},
+  }};
+  for (const auto& [name, kind] : kinds) {
+    if (value == name) return kind;
+  }
+  throw SettingError(kHostSetting, "unknown host '" + value + "' (auto, headless, terminal or window)");
+}
+
+std::vector<ScriptedKey> ParseKeyScript(const std::string& value) {
+  std::vector<ScriptedKey> script;
+  if (value.empty()) return script;
+  for (const std::string& item : SplitItems(value)) {
+    const std::size_t colon = item.find(':');
+    if (colon == std::string::npos) {
+      throw SettingError(kKeysSetting, "item '" + item + "' is not N:KEY");
+    }
+    const std::optional<long> readNumber = ParsePositive(std::string_view(item).substr(0, colon));
+    if (!readNumber) {
+      throw SettingError(kKeysSetting, "item '" + item + "' needs a read number from 1");
+    }
+    const std::string name = item.substr(colon + 1);
+    std::optional<std::string> key = KeyFromName(name);
+    if (!key) throw SettingError(kKeysSetting, "unknown key '" + name + "' in item '" + item + "'");
+    script.push_back({*readNumber, std::move(*key)});
+  }
+  return script;
+}
+
+std::vector<SnapshotRequest> ParseSnapshotPlan(const std::string& value) {
+  std::vector<SnapshotRequest> plan;
+  if (value.empty()) return plan;
+  for (const std::string& item : SplitItems(value)) {
+    const std::size_t colon = item.find(':');
+    if (colon == std::string::npos) {
+      throw SettingError(kSnapSetting, "item '" + item + "' is not WHEN:PATH");
+    }
+    SnapshotRequest request;
+    const std::string when = item.substr(0, colon);
+    if (when == "end") {
+      request.atEnd = true;
+    } else if (const std::optional<long> readNumber = ParsePositive(when)) {
+      request.readNumber = *readNumber;
+    } else {
+      throw SettingError(kSnapSetting, "item '" + item + "' needs a read number from 1 or 'end'");
+    }
+    request.path = item.substr(colon + 1);
+    const auto endsWith = [&](std::string_view suffix) {
+      return request.path.size() > suffix.size() &&
+             request.path.compare(request.path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (endsWith(".png")) {
+      request.format = SnapshotFormat::kPng;
+    } else if (endsWith(".txt")) {
+      request.format = SnapshotFormat::kText;
+    } else {
+      throw SettingError(kSnapSetting, "path '" + request.path + "' must end in .png or .txt");
+    }
+    plan.push_back(std::move(request));
+  }
+  return plan;
+}
+
+long ParseClock(const std::string& value) {
+  const auto bad = [&] {
+    return SettingError(kClockSetting, "'" + value + "' is not a time of day HH:MM:SS.hh");
+  };
+  if (value.size() != 11 || value[2] != ':' || value[5] != ':' || value[8] != '.') throw bad();
+  const auto field = [&](std::size_t at, long limit) {
+    const char high = value[at];
+    const char low = value[at + 1];
+    if (!std::isdigit(static_cast<unsigned char>(high)) || !std::isdigit(static_cast<unsigned char>(low))) {
+      throw bad();
+    }
+    const long number = (high - '0') * 10 + (low - '0');
+    if (number > limit) throw bad();
+    return number;
+  };
+  const long hours = field(0, 23);
+  const long minutes = field(3, 59);
+  const long seconds = field(6, 59);
+  const long hundredths = field(9, 99);
+  return ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths;
+}
+
+EnvironmentLookup ProcessEnvironment() {
+  return [](const std::string& name) -> std::optional<std::string> {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+Settings ReadSettings(const EnvironmentLookup& environment) {
+  Settings settings;
+  if (const auto host = environment(kHostSetting)) settings.host = ParseHostKind(*host);
+  if (const auto keys = environment(kKeysSetting)) settings.keys = ParseKeyScript(*keys);
+  if (const auto snap = environment(kSnapSetting)) settings.snapshots = ParseSnapshotPlan(*snap);
+  if (const auto clock = environment(kClockSetting)) settings.fixedClockHundredths = ParseClock(*clock);
+  return settings;
+}
+
+}  // namespace velmo

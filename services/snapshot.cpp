@@ -1,0 +1,126 @@
+// Snapshot writers. Each file is written under a temporary name in its own folder and renamed
+// when complete, so a failure never leaves a half-written snapshot behind.
+#include "snapshot.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <csetjmp>
+
+#include "cp437.h"
+#include "display.h"
+#include "errors.h"
+#include "utf8.h"
+
+namespace velmo {
+namespace {
+
+constexpr const char* kSnapSetting = "VELMO_SNAP";
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string TemporaryPathFor(const std::string& path) { return path + ".partial"; }
+
+// Runs `write` on a temporary file, then renames it onto `path`; cleans up on any failure.
+template <typename Write>
+void WriteAtomically(const std::string& path, Write write) {
+  const std::string temporary = TemporaryPathFor(path);
+  bool written = false;
+  {
+    FileHandle file(std::fopen(temporary.c_str(), "wb"));
+    if (!file) throw SettingError(kSnapSetting, "cannot write '" + path + "'");
+    try {
+      written = write(file.get());
+    } catch (...) {
+      file.reset();
+      std::remove(temporary.c_str());
+      throw;
+    }
+    written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+    if (std::fclose(file.release()) != 0) written = false;
+  }
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    throw SettingError(kSnapSetting, "cannot write '" + path + "'");
+  }
+}
+
+// libpng reports errors by longjmp; nothing in this function needs unwinding.
+bool EncodePng(std::FILE* file, const IndexedImage& image, const Display& display) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int i = 0; i < 16; ++i) {
+    const Rgb colour = display.Palette()[static_cast<std::size_t>(i)];
+    palette[i] = png_color{colour.r, colour.g, colour.b};
+  }
+  png_set_PLTE(png, info, palette, 16);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y * image.width));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::string TextSnapshot(const Display& display) {
+  const ModeInfo& mode = display.Mode();
+  const DisplayPage& page = display.Visible();
+  std::string text;
+  for (int row = 0; row < mode.textRows; ++row) {
+    for (int column = 0; column < mode.textColumns; ++column) {
+      const TextCell cell = page.cells[static_cast<std::size_t>(row * mode.textColumns + column)];
+      const std::uint8_t c = cell.character;
+      if (c >= 0x20 && c < 0x7F) {
+        text += static_cast<char>(c);
+      } else {
+        AppendUtf8(text, Cp437ToUnicode(c));
+      }
+    }
+    text += '\n';
+  }
+  text += '\n';
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int row = 0; row < mode.textRows; ++row) {
+    for (int column = 0; column < mode.textColumns; ++column) {
+      const std::uint8_t attribute = page.cells[static_cast<std::size_t>(row * mode.textColumns + column)].attribute;
+      text += kHex[attribute >> 4];
+      text += kHex[attribute & 0x0F];
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+void WriteIndexedPng(const std::string& path, const IndexedImage& image, const Display& display) {
+  WriteAtomically(path, [&](std::FILE* file) { return EncodePng(file, image, display); });
+}
+
+void WriteSnapshot(const SnapshotRequest& request, const Display& display) {
+  if (request.format == SnapshotFormat::kPng) {
+    WriteIndexedPng(request.path, RenderVisiblePage(display), display);
+    return;
+  }
+  const std::string text = TextSnapshot(display);
+  WriteAtomically(request.path, [&](std::FILE* file) {
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  });
+}
+
+}  // namespace velmo
