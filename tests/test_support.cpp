@@ -1,0 +1,129 @@
+// Implementation of the shared test helpers.
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "hosts/headless_host.h"
+#include "screen.h"
+
+namespace velmo::testing {
+
+Settings HeadlessMachine::WithKeys(Settings settings, const std::vector<ScriptedKey>& keys) {
+  settings.host = HostKind::kHeadless;
+  settings.keys = keys;
+  return settings;
+}
+
+HeadlessMachine::HeadlessMachine(const std::vector<ScriptedKey>& keys, const Settings& settings)
+    : machine_("test", std::make_unique<HeadlessHost>(keys), WithKeys(settings, keys)), binding_(machine_) {}
+
+void EnterGraphicsMode(int mode) { SetScreenMode(static_cast<Int16>(mode)); }
+
+std::string MakeTempDirectory(const std::string& name) {
+  const char* base = std::getenv("TEST_TMPDIR");
+  std::filesystem::path root = base != nullptr ? base : std::filesystem::temp_directory_path();
+  const std::filesystem::path path = root / ("velmo-" + name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+  return path.string();
+}
+
+ProgramRun RunHeadless(const std::string& program, const std::map<std::string, std::string>& environment,
+                       const std::string& workDirectory) {
+  const std::string errorPath = workDirectory + "/.stderr";
+  const std::string binary = std::string(VELMO_BIN_DIR) + "/" + program;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(workDirectory.c_str()) != 0) std::_Exit(126);
+    std::FILE* errors = std::freopen(errorPath.c_str(), "w", stderr);
+    std::FILE* input = std::freopen("/dev/null", "r", stdin);
+    std::FILE* output = std::freopen("/dev/null", "w", stdout);
+    if (errors == nullptr || input == nullptr || output == nullptr) std::_Exit(126);
+    ::setenv("VELMO_HOST", "headless", 1);
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ProgramRun run;
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.standardError = ReadFile(errorPath);
+  std::remove(errorPath.c_str());
+  return run;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TextSnapshotRows ReadTextSnapshot(const std::string& path) {
+  std::istringstream text(ReadFile(path));
+  TextSnapshotRows rows;
+  std::string line;
+  bool attributes = false;
+  while (std::getline(text, line)) {
+    if (line.empty() && !attributes) {
+      attributes = true;
+      continue;
+    }
+    (attributes ? rows.attributes : rows.characters).push_back(line);
+  }
+  return rows;
+}
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Reads the raw palette indices; libpng reports errors by longjmp, so nothing here unwinds.
+bool DecodeIndexedPng(std::FILE* file, IndexedImage& image) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  const bool indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8;
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+  if (indexed) {
+    for (int y = 0; y < image.height; ++y) {
+      png_read_row(png, image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width), nullptr);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return indexed;
+}
+
+}  // namespace
+
+IndexedImage ReadIndexedPng(const std::string& path) {
+  IndexedImage image;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file || !DecodeIndexedPng(file.get(), image)) {
+    ADD_FAILURE() << path << " is not a readable 8-bit indexed PNG";
+  }
+  return image;
+}
+
+}  // namespace velmo::testing

@@ -1,0 +1,52 @@
+// Shared test helpers: an in-process headless machine, and running the built programs from
+// outside through the headless host, reading back their snapshots.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+#include "page_image.h"
+
+namespace velmo::testing {
+
+// A headless machine bound as current for the test's lifetime.
+class HeadlessMachine {
+ public:
+  explicit HeadlessMachine(const std::vector<ScriptedKey>& keys = {}, const Settings& settings = {});
+  Machine& machine() { return machine_; }
+  Display& display() { return machine_.display; }
+
+ private:
+  static Settings WithKeys(Settings settings, const std::vector<ScriptedKey>& keys);
+  Machine machine_;
+  MachineBinding binding_;
+};
+
+// Mode 12 or 9 set on the current machine, ready to draw.
+void EnterGraphicsMode(int mode);
+
+struct ProgramRun {
+  int exitStatus = -1;
+  std::string standardError;
+};
+
+// Runs build/bin/<program> in `workDirectory` with VELMO_HOST=headless plus `environment`.
+ProgramRun RunHeadless(const std::string& program, const std::map<std::string, std::string>& environment,
+                       const std::string& workDirectory);
+
+// A fresh empty directory under the test temporary directory.
+std::string MakeTempDirectory(const std::string& name);
+
+std::string ReadFile(const std::string& path);
+// Rows of a text snapshot: first the characters, then the attributes (the empty line dropped).
+struct TextSnapshotRows {
+  std::vector<std::string> characters;
+  std::vector<std::string> attributes;
+};
+TextSnapshotRows ReadTextSnapshot(const std::string& path);
+// An indexed PNG snapshot read back as colour indices (fails the test if it is not one).
+IndexedImage ReadIndexedPng(const std::string& path);
+
+}  // namespace velmo::testing
