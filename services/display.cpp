@@ -10,6 +10,7 @@ Display::Display() : mode_(&TextMode()) {
   ResetPages();
   foreground = mode_->defaultForeground;
   background = mode_->defaultBackground;
+  used_ = false;  // the display as found is not the program's doing
 }
 
 void Display::SetMode(const ModeInfo& mode) {

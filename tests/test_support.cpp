@@ -71,8 +71,10 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-TextSnapshotRows ReadTextSnapshot(const std::string& path) {
-  std::istringstream text(ReadFile(path));
+TextSnapshotRows ReadTextSnapshot(const std::string& path) { return ReadTextSnapshotRows(ReadFile(path)); }
+
+TextSnapshotRows ReadTextSnapshotRows(const std::string& contents) {
+  std::istringstream text(contents);
   TextSnapshotRows rows;
   std::string line;
   bool attributes = false;

@@ -2,6 +2,8 @@
 // outside through the headless host, reading back their snapshots.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +12,14 @@
 #include "page_image.h"
 
 namespace velmo::testing {
+
+// Names parameterised cases after their `name` member.
+struct CaseName {
+  template <typename Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+    return info.param.name;
+  }
+};
 
 // A headless machine bound as current for the test's lifetime.
 class HeadlessMachine {
@@ -46,6 +56,7 @@ struct TextSnapshotRows {
   std::vector<std::string> attributes;
 };
 TextSnapshotRows ReadTextSnapshot(const std::string& path);
+TextSnapshotRows ReadTextSnapshotRows(const std::string& text);
 // An indexed PNG snapshot read back as colour indices (fails the test if it is not one).
 IndexedImage ReadIndexedPng(const std::string& path);
 
