@@ -43,6 +43,7 @@ ProgramRun RunHeadless(const std::string& program, const std::map<std::string, s
                        const std::string& workDirectory) {
   const std::string errorPath = workDirectory + "/.stderr";
   const std::string binary = std::string(VELMO_BIN_DIR) + "/" + program;
+  std::fflush(nullptr);  // or the child would write out a copy of the parent's buffered output
   const pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(workDirectory.c_str()) != 0) std::_Exit(126);

@@ -1,0 +1,118 @@
+// The host settings: what each accepts, and a bad value ending the program with status 2.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "errors.h"
+#include "key_queue.h"
+#include "settings.h"
+#include "test_support.h"
+
+namespace velmo {
+namespace {
+
+TEST(KeyScriptTest, ParsesCharactersNamesAndRepeatedReads) {
+  const auto script = ParseKeyScript("3:a,3:space,7:F1,7:ctrl-C,9:enter,9:esc,10:comma,10:colon,11:del,12:backspace");
+  const std::vector<std::pair<long, std::string>> expected{
+      {3, "a"},  {3, " "},    {7, ExtendedKey(59)}, {7, "\x03"}, {9, "\r"}, {9, "\x1b"},
+      {10, ","}, {10, ":"}, {11, ExtendedKey(83)}, {12, "\b"}};
+  ASSERT_EQ(script.size(), expected.size());
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    EXPECT_EQ(script[i].readNumber, expected[i].first) << i;
+    EXPECT_EQ(script[i].key, expected[i].second) << i;
+  }
+}
+
+TEST(KeyScriptTest, NamesOfKeysWithoutACharacterGiveTheirScanCodes) {
+  const std::vector<std::pair<const char*, int>> names{{"up", 72},   {"down", 80}, {"left", 75}, {"right", 77},
+                                                       {"home", 71}, {"end", 79},  {"pgup", 73}, {"pgdn", 81},
+                                                       {"ins", 82},  {"del", 83},  {"f1", 59},   {"f10", 68}};
+  for (const auto& [name, scanCode] : names) EXPECT_EQ(KeyFromName(name), ExtendedKey(scanCode)) << name;
+  EXPECT_EQ(KeyFromName("ctrl-A"), "\x01");
+  EXPECT_EQ(KeyFromName("ctrl-Z"), "\x1a");
+}
+
+struct BadSetting {
+  const char* name;
+  const char* variable;
+  const char* value;
+};
+
+class BadSettings : public ::testing::TestWithParam<BadSetting> {};
+
+TEST_P(BadSettings, AreRejectedNamingTheSetting) {
+  const BadSetting& bad = GetParam();
+  const EnvironmentLookup environment = [&](const std::string& name) -> std::optional<std::string> {
+    if (name == bad.variable) return std::string(bad.value);
+    return std::nullopt;
+  };
+  try {
+    ReadSettings(environment);
+    FAIL() << "accepted " << bad.value;
+  } catch (const SettingError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind(std::string(bad.variable) + ": ", 0), 0U) << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSettings,
+    ::testing::Values(BadSetting{"UnknownHost", "VELMO_HOST", "screen"},
+                      BadSetting{"KeyWithoutRead", "VELMO_KEYS", "a"},
+                      BadSetting{"ReadZero", "VELMO_KEYS", "0:a"},
+                      BadSetting{"NegativeRead", "VELMO_KEYS", "-1:a"},
+                      BadSetting{"HugeRead", "VELMO_KEYS", "99999999999999999999:a"},
+                      BadSetting{"UnknownKeyName", "VELMO_KEYS", "1:f11"},
+                      BadSetting{"BareComma", "VELMO_KEYS", "1:,"},
+                      BadSetting{"EmptyItem", "VELMO_KEYS", "1:a,,2:b"},
+                      BadSetting{"SnapWithOtherEnding", "VELMO_SNAP", "1:shot.bmp"},
+                      BadSetting{"SnapWithoutWhen", "VELMO_SNAP", "shot.png"},
+                      BadSetting{"SnapBadWhen", "VELMO_SNAP", "start:shot.png"},
+                      BadSetting{"SnapOnlyEnding", "VELMO_SNAP", "1:.png"},
+                      BadSetting{"ClockWithoutHundredths", "VELMO_CLOCK", "12:00:00"},
+                      BadSetting{"ClockHour24", "VELMO_CLOCK", "24:00:00.00"},
+                      BadSetting{"ClockMinute60", "VELMO_CLOCK", "12:60:00.00"},
+                      BadSetting{"ClockLetters", "VELMO_CLOCK", "ab:cd:ef.gh"}),
+    testing::CaseName());
+
+TEST(SnapshotPlanTest, ParsesReadNumbersEndAndFormats) {
+  const auto plan = ParseSnapshotPlan("3:a.png,end:dir/b.txt,15:c:d.txt");
+  ASSERT_EQ(plan.size(), 3U);
+  EXPECT_EQ(plan[0].readNumber, 3);
+  EXPECT_EQ(plan[0].format, SnapshotFormat::kPng);
+  EXPECT_TRUE(plan[1].atEnd);
+  EXPECT_EQ(plan[1].path, "dir/b.txt");
+  EXPECT_EQ(plan[1].format, SnapshotFormat::kText);
+  EXPECT_EQ(plan[2].path, "c:d.txt");  // only the first colon separates
+}
+
+TEST(ClockSettingTest, GivesHundredthsSinceMidnight) {
+  EXPECT_EQ(ParseClock("00:00:00.00"), 0);
+  EXPECT_EQ(ParseClock("23:59:59.99"), 8639999);
+  EXPECT_EQ(ParseClock("01:02:03.04"), 372304);
+}
+
+TEST(SettingErrorTest, EndsTheProgramBeforeTheDisplayWithStatusTwo) {
+  const std::string dir = testing::MakeTempDirectory("bad-setting");
+  const auto run = testing::RunHeadless("velmo1", {{"VELMO_KEYS", "1:nokey"}, {"VELMO_SNAP", "end:end.txt"}}, dir);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.standardError, "velmo1: VELMO_KEYS: unknown key 'nokey' in item '1:nokey'\n");
+  EXPECT_TRUE(testing::ReadFile(dir + "/end.txt").empty());
+}
+
+TEST(SettingErrorTest, ASnapshotThatCannotBeWrittenEndsWithStatusTwo) {
+  const std::string dir = testing::MakeTempDirectory("bad-snapshot");
+  const auto run = testing::RunHeadless("velmo1", {{"VELMO_KEYS", "5:x"}, {"VELMO_SNAP", "3:missing/dir/a.png"}}, dir);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_NE(run.standardError.find("VELMO_SNAP: cannot write 'missing/dir/a.png'"), std::string::npos);
+}
+
+TEST(SettingErrorTest, AFailedSnapshotLeavesNoPartialFile) {
+  const std::string dir = testing::MakeTempDirectory("blocked-snapshot");
+  std::filesystem::create_directory(dir + "/shot.png");  // the final rename cannot replace it
+  const auto run = testing::RunHeadless("velmo1", {{"VELMO_KEYS", "5:x"}, {"VELMO_SNAP", "3:shot.png"}}, dir);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png.partial"));
+}
+
+}  // namespace
+}  // namespace velmo
