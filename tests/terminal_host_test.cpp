@@ -1,0 +1,210 @@
+// The terminal host: key decoding, cell diff painting, and velmo1 run for real in a
+// pseudo-terminal: keys in, cells out, the terminal given back after the end and after SIGTERM.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "display.h"
+#include "hosts/terminal_keys.h"
+#include "hosts/terminal_text_painter.h"
+#include "key_queue.h"
+#include "test_support.h"
+
+namespace velmo {
+namespace {
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> keys;
+};
+
+class KeyDecoding : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(KeyDecoding, GivesThePcKeys) {
+  TerminalKeyDecoder decoder;
+  decoder.Feed(GetParam().bytes);
+  decoder.FlushPending();
+  EXPECT_EQ(decoder.TakeKeys(), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyDecoding,
+    ::testing::Values(DecodeCase{"Characters", "aZ1", {"a", "Z", "1"}},
+                      DecodeCase{"ArrowsCsiAndSs3", "\x1b[A\x1bOB\x1b[C\x1b[D", {ExtendedKey(72), ExtendedKey(80), ExtendedKey(77), ExtendedKey(75)}},
+                      DecodeCase{"ModifiedArrow", "\x1b[1;5A", {ExtendedKey(72)}},
+                      DecodeCase{"EditingKeys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[H\x1b[F\x1b[1~\x1b[4~",
+                                 {ExtendedKey(82), ExtendedKey(83), ExtendedKey(73), ExtendedKey(81), ExtendedKey(71),
+                                  ExtendedKey(79), ExtendedKey(71), ExtendedKey(79)}},
+                      DecodeCase{"FunctionKeys", "\x1bOP\x1bOS\x1b[15~\x1b[21~", {ExtendedKey(59), ExtendedKey(62), ExtendedKey(63), ExtendedKey(68)}},
+                      DecodeCase{"EnterTabBackspace", "\r\n\t\x7f", {"\r", "\r", "\t", "\b"}},
+                      DecodeCase{"ControlCodes", "\x01\x1a", {"\x01", "\x1a"}},
+                      DecodeCase{"LoneEsc", "\x1b", {"\x1b"}},
+                      DecodeCase{"EscThenCharacter", "\x1bx", {"\x1b", "x"}},
+                      DecodeCase{"UnknownSequenceDropped", "\x1b[99~a", {"a"}}),
+    testing::CaseName());
+
+TEST(KeyDecodingTest, APartialSequenceWaitsForItsRest) {
+  TerminalKeyDecoder decoder;
+  decoder.Feed("\x1b[");
+  EXPECT_TRUE(decoder.TakeKeys().empty());
+  EXPECT_TRUE(decoder.HasPending());
+  decoder.Feed("B");
+  EXPECT_EQ(decoder.TakeKeys(), std::vector<std::string>{ExtendedKey(80)});
+}
+
+TEST(TextPainterTest, WritesOnlyTheCellsThatChanged) {
+  Display display;
+  TerminalTextPainter painter(TerminalColourDepth::kTrueColour);
+  std::string first;
+  painter.Paint(display, 0, 0, first);
+  EXPECT_GT(first.size(), 2000U);  // every cell once
+  std::string unchanged;
+  painter.Paint(display, 0, 0, unchanged);
+  EXPECT_EQ(unchanged, "");
+  display.foreground = 14;
+  display.background = 1;
+  display.PutCharacter(13, 40, 'Q');
+  std::string one;
+  painter.Paint(display, 0, 0, one);
+  EXPECT_EQ(one, "\x1b[13;40H\x1b[0;38;2;255;255;85;48;2;0;0;170mQ\x1b[1;1H");  // the cursor goes back where the display has it
+}
+
+// A program running in a pseudo-terminal whose slave side the test keeps, to read its modes.
+class PtyProgram {
+ public:
+  PtyProgram(const std::string& program, const std::vector<std::string>& environment, int rows = 25,
+             int columns = 80) {
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    ::tcgetattr(slave_, &before_);
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      ::ioctl(slave_, TIOCSCTTY, 0);
+      ::dup2(slave_, 0);
+      ::dup2(slave_, 1);
+      ::dup2(slave_, 2);
+      ::close(master_);
+      ::setenv("VELMO_HOST", "terminal", 1);
+      for (const std::string& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
+      const std::string binary = std::string(VELMO_BIN_DIR) + "/" + program;
+      ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+  }
+  ~PtyProgram() {
+    if (pid_ > 0 && status_ < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(master_);
+    ::close(slave_);
+  }
+
+  // Reads output until it contains `text` (true) or the time runs out (false).
+  bool ReadUntil(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (output_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline || ReadSome(50) < 0) return false;
+    }
+    return true;
+  }
+  void Send(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Signal(int signalNumber) { ::kill(pid_, signalNumber); }
+  void Resize(int rows, int columns) {
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the foreground group
+  }
+  // Waits for the end, reading the rest of the output; returns the wait status.
+  int Wait() {
+    for (int i = 0; i < 200 && status_ < 0; ++i) {
+      ReadSome(50);
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    }
+    while (ReadSome(20) > 0) {
+    }
+    return status_;
+  }
+  [[nodiscard]] const std::string& Output() const { return output_; }
+  [[nodiscard]] std::string Tail() const { return output_.substr(output_.size() > 400 ? output_.size() - 400 : 0); }
+  [[nodiscard]] bool ModesRestored() const {
+    struct termios after {};
+    ::tcgetattr(slave_, &after);
+    return after.c_lflag == before_.c_lflag && after.c_iflag == before_.c_iflag &&
+           after.c_oflag == before_.c_oflag && std::memcmp(after.c_cc, before_.c_cc, sizeof after.c_cc) == 0;
+  }
+
+ private:
+  // Bytes read: 0 when nothing came within the time-out, -1 when the output is closed.
+  ssize_t ReadSome(int timeoutMs) {
+    struct pollfd master {master_, POLLIN, 0};
+    if (::poll(&master, 1, timeoutMs) <= 0) return 0;
+    char buffer[4096];
+    const ssize_t got = ::read(master_, buffer, sizeof buffer);
+    if (got <= 0) return -1;
+    output_.append(buffer, static_cast<std::size_t>(got));
+    return got;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  struct termios before_ {};
+  std::string output_;
+};
+
+constexpr const char* kRestore = "\x1b[?25h\x1b[?1049l";
+
+TEST(TerminalHostTest, Velmo1DrawsItsCellsEndsOnAKeyAndGivesTheTerminalBack) {
+  PtyProgram program("velmo1", {"TERM=xterm-256color", "COLORTERM=truecolor"});
+  ASSERT_TRUE(program.ReadUntil("Torvianel")) << program.Tail();
+  EXPECT_NE(program.Output().find("\x1b[?1049h"), std::string::npos);              // alternate screen
+  EXPECT_NE(program.Output().find("38;2;170;170;170;48;2;0;0;170m"), std::string::npos);  // grey on blue
+  program.Send("\x1b[A");  // an arrow key is a key too
+  const int status = program.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(program.Output().rfind(kRestore), std::string::npos);
+  EXPECT_TRUE(program.ModesRestored());
+}
+
+TEST(TerminalHostTest, SigtermGivesTheTerminalBackAndEndsByTheSignal) {
+  PtyProgram program("velmo1", {"TERM=xterm"});
+  ASSERT_TRUE(program.ReadUntil("Torvianel")) << program.Tail();
+  program.Signal(SIGTERM);
+  const int status = program.Wait();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_NE(program.Output().rfind(kRestore), std::string::npos);
+  EXPECT_TRUE(program.ModesRestored());
+}
+
+TEST(TerminalHostTest, ATerminalTooSmallAsksForALargerOneAndRedrawsWhenResized) {
+  PtyProgram program("velmo1", {"TERM=xterm"}, 20, 60);
+  ASSERT_TRUE(program.ReadUntil("at least 80x25")) << program.Tail();
+  program.Resize(25, 80);
+  ASSERT_TRUE(program.ReadUntil("Torvianel")) << program.Tail();
+  program.Send("q");
+  const int status = program.Wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace velmo
