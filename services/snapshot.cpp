@@ -2,15 +2,13 @@
 // when complete, so a failure never leaves a half-written snapshot behind.
 #include "snapshot.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <memory>
-#include <csetjmp>
 
 #include "cp437.h"
 #include "display.h"
 #include "errors.h"
+#include "png_encoder.h"
 #include "utf8.h"
 
 namespace velmo {
@@ -49,34 +47,6 @@ void WriteAtomically(const std::string& path, Write write) {
   }
 }
 
-// libpng reports errors by longjmp; nothing in this function needs unwinding.
-bool EncodePng(std::FILE* file, const IndexedImage& image, const Display& display) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (int i = 0; i < 16; ++i) {
-    const Rgb colour = display.Palette()[static_cast<std::size_t>(i)];
-    palette[i] = png_color{colour.r, colour.g, colour.b};
-  }
-  png_set_PLTE(png, info, palette, 16);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y * image.width));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 }  // namespace
 
 std::string TextSnapshot(const Display& display) {
@@ -109,7 +79,7 @@ std::string TextSnapshot(const Display& display) {
 }
 
 void WriteIndexedPng(const std::string& path, const IndexedImage& image, const Display& display) {
-  WriteAtomically(path, [&](std::FILE* file) { return EncodePng(file, image, display); });
+  WriteAtomically(path, [&](std::FILE* file) { return EncodeIndexedPng(file, image, display.Palette()); });
 }
 
 void WriteSnapshot(const SnapshotRequest& request, const Display& display) {

@@ -1,0 +1,53 @@
+// The memory the program's worker thread shares with the page: keys travel in, frames travel
+// out. web/page/bridge.js reads the same layout; change both together.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace velmo {
+
+// Who owns the frame buffer: the program writes it only while free, the page paints it only
+// while ready, so neither ever sees half a frame.
+enum class FrameState : std::int32_t { kFree = 0, kReady = 1, kPainting = 2 };
+
+struct BrowserBridge {
+  static constexpr int kKeySlots = 64;
+  static constexpr int kMaxWidth = 640;
+  static constexpr int kMaxHeight = 480;
+  // A key slot holds a character code (1..255), or 256 plus the scan code of a key without one.
+  static constexpr std::int32_t kExtendedKeyBase = 256;
+
+  // 32-bit words first; bridge.js addresses them by their index.
+  std::atomic<std::int32_t> keysWritten{0};     // page: keys put into the ring so far
+  std::atomic<std::int32_t> keysTaken{0};       // program: keys taken from the ring so far
+  std::atomic<std::int32_t> frameState{0};      // a FrameState
+  std::atomic<std::int32_t> frameWidth{0};
+  std::atomic<std::int32_t> frameHeight{0};
+  std::atomic<std::int32_t> framesPresented{0};
+  std::atomic<std::int32_t> keyboardReads{0};   // program: the read number now being made
+  std::atomic<std::int32_t> pauseAtRead{0};     // page: hold before this read, after showing it
+  std::atomic<std::int32_t> pausedAtRead{0};    // program: held here until the page sets 0
+  std::atomic<std::int32_t> closeRequested{0};  // page: end the program, as a window's close
+  std::int32_t keys[kKeySlots] = {};
+  std::uint8_t palette[16 * 3] = {};            // RGB of colour indices 0..15
+  std::uint8_t pixels[kMaxWidth * kMaxHeight] = {};  // colour indices, row after row
+};
+
+// Byte offsets that bridge.js relies on.
+static_assert(sizeof(std::atomic<std::int32_t>) == 4);
+static_assert(offsetof(BrowserBridge, closeRequested) == 9 * 4);
+static_assert(offsetof(BrowserBridge, keys) == 10 * 4);
+static_assert(offsetof(BrowserBridge, palette) == 10 * 4 + BrowserBridge::kKeySlots * 4);
+static_assert(offsetof(BrowserBridge, pixels) == 10 * 4 + BrowserBridge::kKeySlots * 4 + 48);
+
+// The one bridge of this program instance.
+BrowserBridge& Bridge();
+
+// Blocks the calling worker until `word` no longer holds `expected`, a wake, or `timeoutMs`.
+void WaitWhileEqual(std::atomic<std::int32_t>& word, std::int32_t expected, double timeoutMs);
+// Wakes every waiter on `word`, the page's asynchronous waits included.
+void WakeWaiters(std::atomic<std::int32_t>& word);
+
+}  // namespace velmo

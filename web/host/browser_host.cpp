@@ -1,0 +1,81 @@
+// Keys, frames, the page's hold at a read number and its request to close.
+#include "browser_host.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "key_queue.h"
+
+namespace velmo {
+namespace {
+
+constexpr double kKeyWaitMs = 50;
+constexpr double kFrameWaitMs = 500;
+
+std::string KeyFromSlot(std::int32_t slot) {
+  if (slot >= BrowserBridge::kExtendedKeyBase) return ExtendedKey(slot - BrowserBridge::kExtendedKeyBase);
+  return std::string(1, static_cast<char>(slot));
+}
+
+}  // namespace
+
+BrowserHost::BrowserHost(BrowserBridge& bridge, std::vector<ScriptedKey> script)
+    : bridge_(bridge), presenter_(bridge), script_(std::move(script)) {
+  std::stable_sort(script_.begin(), script_.end(), [](const ScriptedKey& a, const ScriptedKey& b) {
+    return a.readNumber < b.readNumber;
+  });
+}
+
+void BrowserHost::CollectKeys(KeyQueue& queue, long readNumber) {
+  lastRead_ = readNumber;
+  bridge_.keyboardReads.store(static_cast<std::int32_t>(readNumber));
+  while (nextScripted_ < script_.size() && script_[nextScripted_].readNumber <= readNumber) {
+    queue.Push(script_[nextScripted_].key);
+    ++nextScripted_;
+  }
+  const std::int32_t written = bridge_.keysWritten.load();
+  std::int32_t taken = bridge_.keysTaken.load();
+  for (; taken != written; ++taken) {
+    queue.Push(KeyFromSlot(bridge_.keys[static_cast<std::uint32_t>(taken) % BrowserBridge::kKeySlots]));
+  }
+  bridge_.keysTaken.store(taken);
+}
+
+void BrowserHost::Show(const Display& display) {
+  shown_ = &display;
+  HoldIfAsked(display);
+  presenter_.Offer(display, Clock::now());
+}
+
+// The page may ask to hold just before a given keyboard read, with that read's screen painted,
+// so that what it shows can be compared with a snapshot taken at the same read.
+void BrowserHost::HoldIfAsked(const Display& display) {
+  if (lastRead_ == 0 || bridge_.pauseAtRead.load() != lastRead_) return;
+  bridge_.pauseAtRead.store(0);
+  presenter_.PresentAndWait(display, kFrameWaitMs);
+  const auto read = static_cast<std::int32_t>(lastRead_);
+  bridge_.pausedAtRead.store(read);
+  WakeWaiters(bridge_.pausedAtRead);
+  while (bridge_.pausedAtRead.load() == read && bridge_.closeRequested.load() == 0) {
+    WaitWhileEqual(bridge_.pausedAtRead, read, kKeyWaitMs);
+  }
+}
+
+bool BrowserHost::WaitForKey(const Display& display) {
+  Show(display);
+  const std::int32_t written = bridge_.keysWritten.load();
+  if (written == bridge_.keysTaken.load() && bridge_.closeRequested.load() == 0) {
+    WaitWhileEqual(bridge_.keysWritten, written, kKeyWaitMs);
+  }
+  return true;
+}
+
+bool BrowserHost::CloseRequested() const { return bridge_.closeRequested.load() != 0; }
+
+void BrowserHost::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (shown_ != nullptr) presenter_.PresentAndWait(*shown_, kFrameWaitMs);
+}
+
+}  // namespace velmo

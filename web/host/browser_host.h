@@ -1,0 +1,42 @@
+// The host inside a web page: the program runs in a worker thread, keys arrive from the page's
+// keydown events through shared memory, frames go back to the page's main thread to be painted.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "browser_bridge.h"
+#include "frame_presenter.h"
+#include "host.h"
+#include "settings.h"
+
+namespace velmo {
+
+class BrowserHost : public Host {
+ public:
+  // `script` is a keyboard script as for the headless host (from the page's address), played
+  // on top of the live keyboard so that a run in the page can be repeated exactly.
+  BrowserHost(BrowserBridge& bridge, std::vector<ScriptedKey> script);
+
+  void Open(const std::string&) override {}
+  void Show(const Display& display) override;
+  void CollectKeys(KeyQueue& queue, long readNumber) override;
+  bool WaitForKey(const Display& display) override;
+  [[nodiscard]] bool CloseRequested() const override;
+  // Paints the display as given back (the start-up text screen) as the last frame.
+  void Close() override;
+
+ private:
+  void HoldIfAsked(const Display& display);
+
+  BrowserBridge& bridge_;
+  FramePresenter presenter_;
+  std::vector<ScriptedKey> script_;  // ordered by read number, equal numbers in script order
+  std::size_t nextScripted_ = 0;
+  long lastRead_ = 0;
+  const Display* shown_ = nullptr;  // the machine's display, seen at the last Show
+  bool closed_ = false;
+};
+
+}  // namespace velmo
