@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "machine.h"
+#include "operation_costs.h"
 #include "operation_checks.h"
 #include "screen.h"
 
@@ -35,11 +36,25 @@ void WalkLine(int x1, int y1, int x2, int y2, Plot plot) {
   }
 }
 
-Display& GraphicsDisplay(Int16 colour) {
-  Display& display = BeginOperation().display;
-  RequireGraphicsMode(display);
+Machine& GraphicsMachine(Int16 colour) {
+  Machine& machine = BeginOperation();
+  RequireGraphicsMode(machine.display);
   RequireColour(colour);
-  return display;
+  return machine;
+}
+
+bool OnScreen(const ModeInfo& mode, int x, int y) { return x >= 0 && y >= 0 && x < mode.width && y < mode.height; }
+
+// What filling the rectangle (left <= right, top <= bottom) costs: only its part on the screen is
+// written, row by row.
+EmulatedDuration FillCost(const ModeInfo& mode, int left, int top, int right, int bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, mode.width - 1);
+  bottom = std::min(bottom, mode.height - 1);
+  if (left > right || top > bottom) return EmulatedDuration{0};
+  const long rows = bottom - top + 1;
+  return rows * kOperationCosts.fillRow + rows * (right - left + 1) * kOperationCosts.fillPixel;
 }
 
 void RequirePage(const Display& display, Int16 page) {
@@ -56,7 +71,8 @@ int VerticalOffset(const Display& display, int offset) {
 }  // namespace
 
 void DrawStyledLine(Int16 x1, Int16 y1, Int16 x2, Int16 y2, Int16 colour, Int16 pattern) {
-  Display& display = GraphicsDisplay(colour);
+  Machine& machine = GraphicsMachine(colour);
+  Display& display = machine.display;
   const auto bits = static_cast<std::uint16_t>(pattern);
   const auto paint = static_cast<std::uint8_t>(colour);
   const bool vertical = x1 == x2;
@@ -65,15 +81,23 @@ void DrawStyledLine(Int16 x1, Int16 y1, Int16 x2, Int16 y2, Int16 colour, Int16 
     std::swap(fromX, toX);
     std::swap(fromY, toY);
   }
+  long pixelsOnScreen = 0;
   WalkLine(fromX, fromY, toX, toY, [&](int x, int y, int k) {
+    if (OnScreen(display.Mode(), x, y)) ++pixelsOnScreen;
     if (bits & (0x8000U >> (k % 16))) display.PlotPixel(x, y, paint);
   });
+  machine.clock.Charge(kOperationCosts.drawCall + pixelsOnScreen * kOperationCosts.linePixel);
 }
 
 void DrawBox(Int16 x1, Int16 y1, Int16 x2, Int16 y2, Int16 colour) {
-  Display& display = GraphicsDisplay(colour);
+  Machine& machine = GraphicsMachine(colour);
+  Display& display = machine.display;
   const int left = std::min(x1, x2), right = std::max(x1, x2);
   const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  const ModeInfo& mode = display.Mode();
+  machine.clock.Charge(kOperationCosts.drawCall + FillCost(mode, left, top, right, top) +
+                       FillCost(mode, left, bottom, right, bottom) + FillCost(mode, left, top, left, bottom) +
+                       FillCost(mode, right, top, right, bottom));
   const auto paint = static_cast<std::uint8_t>(colour);
   display.FillRect(left, top, right, top, paint);
   display.FillRect(left, bottom, right, bottom, paint);
@@ -82,13 +106,16 @@ void DrawBox(Int16 x1, Int16 y1, Int16 x2, Int16 y2, Int16 colour) {
 }
 
 void FillBox(Int16 x1, Int16 y1, Int16 x2, Int16 y2, Int16 colour) {
-  Display& display = GraphicsDisplay(colour);
-  display.FillRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
-                   static_cast<std::uint8_t>(colour));
+  Machine& machine = GraphicsMachine(colour);
+  const int left = std::min(x1, x2), right = std::max(x1, x2);
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  machine.clock.Charge(kOperationCosts.drawCall + FillCost(machine.display.Mode(), left, top, right, bottom));
+  machine.display.FillRect(left, top, right, bottom, static_cast<std::uint8_t>(colour));
 }
 
 void DrawCircle(Single centreX, Single centreY, Single radius, Int16 colour) {
-  Display& display = GraphicsDisplay(colour);
+  Machine& machine = GraphicsMachine(colour);
+  Display& display = machine.display;
   Require(!(radius < 0.0F));
   const int r = SingleToInt16(radius);
   const int cx = SingleToInt16(centreX);
@@ -110,8 +137,10 @@ void DrawCircle(Single centreX, Single centreY, Single radius, Int16 colour) {
   int x = r;
   int y = 0;
   int error = 1 - r;
+  long points = 0;
   while (x >= y) {
     plotEight(x, y);
+    points += 8;
     ++y;
     if (error < 0) {
       error += 2 * y + 1;
@@ -120,12 +149,14 @@ void DrawCircle(Single centreX, Single centreY, Single radius, Int16 colour) {
       error += 2 * (y - x) + 1;
     }
   }
+  machine.clock.Charge(kOperationCosts.circleCall + points * kOperationCosts.circlePoint);
 }
 
 Int16 ReadPixel(Int16 x, Int16 y) {
-  Display& display = BeginOperation().display;
-  RequireGraphicsMode(display);
-  return static_cast<Int16>(display.PixelAt(x, y));
+  Machine& machine = BeginOperation();
+  RequireGraphicsMode(machine.display);
+  machine.clock.Charge(kOperationCosts.drawCall + kOperationCosts.pixelRead);
+  return static_cast<Int16>(machine.display.PixelAt(x, y));
 }
 
 void SelectPages(Int16 activePage, Int16 visiblePage) {
@@ -133,10 +164,16 @@ void SelectPages(Int16 activePage, Int16 visiblePage) {
 }
 
 void CopyPage(Int16 sourcePage, Int16 destinationPage) {
-  Display& display = BeginOperation().display;
+  Machine& machine = BeginOperation();
+  Display& display = machine.display;
   RequirePage(display, sourcePage);
   RequirePage(display, destinationPage);
-  if (sourcePage != destinationPage) display.CopyPage(sourcePage, destinationPage);
+  if (sourcePage == destinationPage) {
+    machine.clock.Charge(kOperationCosts.stateCall);
+    return;
+  }
+  machine.clock.Charge(PageCopyCost(display.Mode()));
+  display.CopyPage(sourcePage, destinationPage);
 }
 
 }  // namespace velmo

@@ -2,9 +2,11 @@
 #include "machine.h"
 
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "errors.h"
+#include "operation_costs.h"
 #include "snapshot.h"
 #include "text_output.h"
 
@@ -12,6 +14,8 @@ namespace velmo {
 namespace {
 
 Machine* currentMachine = nullptr;
+
+constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 
 std::string PaddedProgramName(const std::string& name) {
   std::string padded = name;
@@ -29,11 +33,13 @@ std::string Place(std::uint32_t operationCount) {
 }  // namespace
 
 Machine::Machine(std::string programName, std::unique_ptr<Host> host, const Settings& settings)
-    : programName_(std::move(programName)),
+    : clock(settings.speed.value_or(Speed::Unpaced())),
+      programName_(std::move(programName)),
       host_(std::move(host)),
       snapshots_(settings.snapshots),
       fixedClockHundredths_(settings.fixedClockHundredths) {
   host_->Open(programName_);
+  clock.Start(host_->Now());
 }
 
 Machine::~Machine() {
@@ -52,8 +58,14 @@ void Machine::TakeSnapshots(bool atEnd) {
   }
 }
 
+void Machine::Pace() {
+  if (const auto wakeUp = clock.WakeUpTime(host_->Now())) host_->SleepUntil(*wakeUp);
+}
+
 void Machine::BeginKeyboardRead() {
   ++keyboardReads_;
+  clock.Charge(kOperationCosts.keyboardRead);
+  Pace();
   TakeSnapshots(false);
   host_->CollectKeys(keys, keyboardReads_);
   if (host_->CloseRequested()) End(0);
@@ -66,6 +78,8 @@ std::string Machine::ReadKey() {
 }
 
 std::string Machine::AwaitKey() {
+  // The message takes its time on the screen before the typed-ahead keys are dropped.
+  Pace();
   host_->CollectKeys(keys, keyboardReads_);
   keys.Clear();
   BeginKeyboardRead();
@@ -83,7 +97,8 @@ void Machine::ErrorEnding(const std::string& errorText) {
   if (display.cursor.column != 1) NewLine(display);
   WriteText(display, line, true);
   WriteText(display, "", true);
-  WriteText(display, "Hit any key to return to system", false);
+  WriteText(display, kHitAnyKey, false);
+  clock.Charge(3 * kOperationCosts.printCall + CharactersCost(display.Mode(), line.size() + kHitAnyKey.size()));
   AwaitKey();
   pendingMessage_ = line;
   End(1);

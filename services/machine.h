@@ -11,6 +11,7 @@
 #include "file_table.h"
 #include "host.h"
 #include "key_queue.h"
+#include "machine_clock.h"
 #include "settings.h"
 
 namespace velmo {
@@ -25,6 +26,8 @@ class Machine {
   Display display;
   KeyQueue keys;
   FileTable files;
+  // The emulated time; every operation charges its cost here, keyboard reads pace it.
+  MachineClock clock;
 
   [[nodiscard]] Host& HostDevice() { return *host_; }
   [[nodiscard]] const std::string& ProgramName() const { return programName_; }
@@ -49,6 +52,8 @@ class Machine {
 
  private:
   void BeginKeyboardRead();
+  // Sleeps while the emulated time is ahead of real time × speed.
+  void Pace();
   void TakeSnapshots(bool atEnd);
   std::string AwaitKey();
   void RestoreStartupDisplay();

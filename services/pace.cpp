@@ -2,9 +2,18 @@
 #include "pace.h"
 
 #include "machine.h"
+#include "operation_costs.h"
 
 namespace velmo {
 
-void EmptyLoopIteration() { CurrentMachine().CountEmptyIteration(); }
+void EmptyLoopIteration() {
+  Machine& machine = CurrentMachine();
+  machine.CountEmptyIteration();
+  machine.clock.Charge(kOperationCosts.emptyLoopIteration);
+}
+
+void ChargeFileOpen() { CurrentMachine().clock.Charge(kOperationCosts.fileOpen); }
+
+void ChargeFileRecordRead() { CurrentMachine().clock.Charge(kOperationCosts.fileRecordRead); }
 
 }  // namespace velmo

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "errors.h"
+#include "hosts/headless_host.h"
 #include "machine.h"
 #include "screen.h"
 
@@ -18,6 +20,11 @@ void ReportSettingError(const char* programName, const SettingError& error) {
 }
 
 }  // namespace
+
+Speed DefaultSpeed(const Host& host) {
+  if (dynamic_cast<const HeadlessHost*>(&host) != nullptr) return Speed::Unpaced();
+  return Speed::Times(1);
+}
 
 int RunOnMachine(Machine& machine, void (*mainRoutine)()) {
   try {
@@ -37,8 +44,10 @@ int RunOnMachine(Machine& machine, void (*mainRoutine)()) {
 
 int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost) {
   try {
-    const Settings settings = ReadSettings(ProcessEnvironment());
-    Machine machine(programName, makeHost(settings), settings);
+    Settings settings = ReadSettings(ProcessEnvironment());
+    std::unique_ptr<Host> host = makeHost(settings);
+    if (!settings.speed) settings.speed = DefaultSpeed(*host);
+    Machine machine(programName, std::move(host), settings);
     MachineBinding binding(machine);
     try {
       return RunOnMachine(machine, mainRoutine);

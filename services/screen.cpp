@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "machine.h"
+#include "operation_costs.h"
 #include "operation_checks.h"
 #include "text_output.h"
 
@@ -18,15 +19,21 @@ void SetScreenMode(Int16 mode, Int16 activePage, Int16 visiblePage) {
   Require(visiblePage >= 0 && visiblePage < info->pageCount);
   Display& display = machine.display;
   if (display.Mode().number != mode) {
+    machine.clock.Charge(kOperationCosts.modeSet);
     display.SetMode(*info);
   } else if (display.ActivePage() == activePage && display.VisiblePage() == visiblePage) {
+    machine.clock.Charge(kOperationCosts.stateCall);
     return;
+  } else {
+    machine.clock.Charge(kOperationCosts.pageSelect);
   }
   display.SelectPages(activePage, visiblePage);
 }
 
 void SetTextColors(Int16 foreground, Int16 background) {
-  Display& display = BeginOperation().display;
+  Machine& machine = BeginOperation();
+  machine.clock.Charge(kOperationCosts.stateCall);
+  Display& display = machine.display;
   if (display.Mode().IsGraphics()) {
     Require(foreground >= 0 && foreground <= 15 && background >= 0 && background <= 15);
   } else {
@@ -37,7 +44,9 @@ void SetTextColors(Int16 foreground, Int16 background) {
 }
 
 void ClearScreen() {
-  Display& display = BeginOperation().display;
+  Machine& machine = BeginOperation();
+  Display& display = machine.display;
+  machine.clock.Charge(PageClearCost(display.Mode()));
   display.ClearActivePage();
   display.cursor.row = 1;
   display.cursor.column = 1;
@@ -54,26 +63,42 @@ void MoveCursor(Display& display, Int16 row, Int16 column) {
 
 }  // namespace
 
-void LocateCursor(Int16 row, Int16 column) { MoveCursor(BeginOperation().display, row, column); }
+void LocateCursor(Int16 row, Int16 column) {
+  Machine& machine = BeginOperation();
+  machine.clock.Charge(kOperationCosts.stateCall);
+  MoveCursor(machine.display, row, column);
+}
 
 void LocateCursor(Int16 row, Int16 column, Int16 cursorShown) {
-  Display& display = BeginOperation().display;
+  Machine& machine = BeginOperation();
+  machine.clock.Charge(kOperationCosts.stateCall);
+  Display& display = machine.display;
   Require(cursorShown == 0 || cursorShown == 1);
   MoveCursor(display, row, column);
   display.cursor.shown = cursorShown == 1;
 }
 
 void PrintText(std::string_view text, bool lineBreak) {
-  WriteText(BeginOperation().display, text, lineBreak);
+  Machine& machine = BeginOperation();
+  machine.clock.Charge(kOperationCosts.printCall + CharactersCost(machine.display.Mode(), text.size()));
+  WriteText(machine.display, text, lineBreak);
 }
 
 void PrintNumber(Single value, bool lineBreak) {
-  WriteText(BeginOperation().display, FormatNumber(value), lineBreak);
+  Machine& machine = BeginOperation();
+  const std::string text = FormatNumber(value);
+  machine.clock.Charge(kOperationCosts.printCall + kOperationCosts.numberFormat +
+                       CharactersCost(machine.display.Mode(), text.size()));
+  WriteText(machine.display, text, lineBreak);
 }
 
 std::string PollKey() { return BeginOperation().ReadKey(); }
 
-std::string TimeOfDay() { return FormatTimeOfDay(BeginOperation().TimeOfDayHundredths()); }
+std::string TimeOfDay() {
+  Machine& machine = BeginOperation();
+  machine.clock.Charge(kOperationCosts.timeOfDay);
+  return FormatTimeOfDay(machine.TimeOfDayHundredths());
+}
 
 void EndProgram() { BeginOperation().End(0); }
 

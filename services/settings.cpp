@@ -1,4 +1,4 @@
-// Parsers of VELMO_HOST, VELMO_KEYS, VELMO_SNAP and VELMO_CLOCK.
+// Parsers of VELMO_HOST, VELMO_KEYS, VELMO_SNAP, VELMO_CLOCK and VELMO_SPEED.
 #include "settings.h"
 
 #include <array>
@@ -18,6 +18,7 @@ constexpr const char* kHostSetting = "VELMO_HOST";
 constexpr const char* kKeysSetting = "VELMO_KEYS";
 constexpr const char* kSnapSetting = "VELMO_SNAP";
 constexpr const char* kClockSetting = "VELMO_CLOCK";
+constexpr const char* kSpeedSetting = "VELMO_SPEED";
 
 std::vector<std::string> SplitItems(const std::string& value) {
   std::vector<std::string> items;
@@ -178,6 +179,32 @@ long ParseClock(const std::string& value) {
   return ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths;
 }
 
+Speed ParseSpeed(const std::string& value) {
+  if (value == "max") return Speed::Unpaced();
+  const auto bad = [&] {
+    return SettingError(kSpeedSetting, "'" + value + "' is not 'max' or a factor from 0.1 to 1000");
+  };
+  // Digits, then optionally a point and more digits; worked out by hand, since the browser's
+  // library has no floating-point from_chars.
+  const std::size_t point = value.find('.');
+  const std::string whole = value.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "" : value.substr(point + 1);
+  const auto allDigits = [](const std::string& digits) {
+    for (const char c : digits) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+  };
+  if (whole.empty() || whole.size() > 4 || !allDigits(whole)) throw bad();
+  if (point != std::string::npos && (fraction.empty() || fraction.size() > 6 || !allDigits(fraction))) throw bad();
+  double factor = 0;
+  for (const char c : whole) factor = factor * 10 + (c - '0');
+  double scale = 1;
+  for (const char c : fraction) factor += (c - '0') * (scale /= 10);
+  if (factor < 0.1 - 1e-12 || factor > 1000) throw bad();
+  return Speed::Times(factor);
+}
+
 EnvironmentLookup ProcessEnvironment() {
   return [](const std::string& name) -> std::optional<std::string> {
     const char* value = std::getenv(name.c_str());
@@ -192,6 +219,7 @@ Settings ReadSettings(const EnvironmentLookup& environment) {
   if (const auto keys = environment(kKeysSetting)) settings.keys = ParseKeyScript(*keys);
   if (const auto snap = environment(kSnapSetting)) settings.snapshots = ParseSnapshotPlan(*snap);
   if (const auto clock = environment(kClockSetting)) settings.fixedClockHundredths = ParseClock(*clock);
+  if (const auto speed = environment(kSpeedSetting)) settings.speed = ParseSpeed(*speed);
   return settings;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "machine_clock.h"
+
 namespace velmo {
 
 enum class HostKind { kAuto, kHeadless, kTerminal, kWindow };
@@ -30,6 +32,7 @@ struct Settings {
   std::vector<ScriptedKey> keys;
   std::vector<SnapshotRequest> snapshots;
   std::optional<long> fixedClockHundredths;  // VELMO_CLOCK
+  std::optional<Speed> speed;                // VELMO_SPEED; unset: the host's default
 };
 
 // Returns the value of an environment variable, or nullopt when unset.
@@ -43,6 +46,8 @@ HostKind ParseHostKind(const std::string& value);
 std::vector<ScriptedKey> ParseKeyScript(const std::string& value);
 std::vector<SnapshotRequest> ParseSnapshotPlan(const std::string& value);
 long ParseClock(const std::string& value);
+// "max" (unpaced) or a decimal factor from 0.1 to 1000 ("1" is the reference PC).
+Speed ParseSpeed(const std::string& value);
 // The key that a key name of the script stands for ("esc", "f1", "ctrl-A", "x", ...).
 std::optional<std::string> KeyFromName(const std::string& name);
 

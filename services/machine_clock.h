@@ -1,0 +1,54 @@
+// The emulated machine's own time: every screen operation charges what it took on the reference
+// PC, and at each keyboard read the clock is paced against real time so programs move as they did.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+namespace velmo {
+
+// Time on the emulated machine. Counted in nanoseconds so that per-pixel costs of a few tens of
+// nanoseconds add up exactly; the cost table is written in microseconds.
+using EmulatedDuration = std::chrono::nanoseconds;
+
+// How fast the emulated machine runs: `factor` times the reference PC, or flat out when unpaced.
+struct Speed {
+  bool paced = false;
+  double factor = 1.0;
+
+  static Speed Unpaced() { return {}; }
+  static Speed Times(double factor) { return {true, factor}; }
+  friend bool operator==(const Speed&, const Speed&) = default;
+};
+
+class MachineClock {
+ public:
+  using RealClock = std::chrono::steady_clock;
+  // How far real time may run ahead of the paced emulated time before the clock gives up catching
+  // up and starts counting afresh from now (a stalled or suspended process must not race).
+  static constexpr RealClock::duration kResyncLag = std::chrono::milliseconds(100);
+
+  explicit MachineClock(Speed speed = Speed::Unpaced()) : speed_(speed) {}
+
+  void Charge(EmulatedDuration cost) { elapsed_ += cost; }
+  [[nodiscard]] EmulatedDuration Elapsed() const { return elapsed_; }
+  [[nodiscard]] const Speed& PaceSpeed() const { return speed_; }
+
+  // Ties the emulated time charged so far to the real time `now`. Without it, the first pacing
+  // point starts the clock.
+  void Start(RealClock::time_point now);
+  // At a pacing point: the real time to sleep until so that real time × speed agrees with the
+  // emulated time, or nullopt when there is nothing to wait for (unpaced, or not ahead). More
+  // than kResyncLag behind, the clock is started afresh at `now` instead of racing to catch up.
+  [[nodiscard]] std::optional<RealClock::time_point> WakeUpTime(RealClock::time_point now);
+
+ private:
+  [[nodiscard]] RealClock::time_point RealTimeOf(EmulatedDuration emulated) const;
+
+  Speed speed_;
+  EmulatedDuration elapsed_{0};
+  EmulatedDuration startEmulated_{0};
+  std::optional<RealClock::time_point> startReal_;
+};
+
+}  // namespace velmo
