@@ -110,3 +110,22 @@ TEST(EndProgramTest, SameModeKeepsTheScreenButSetsThePagesBack) {
 
 }  // namespace
 }  // namespace velmo
+
+namespace velmo {
+namespace {
+
+void FailWhileDrawingOnAHiddenPage() {
+  SetScreenMode(9);
+  SelectPages(1, 0);
+  DrawCircle(10, 10, -1, 15);
+}
+
+TEST(ErrorEndingTest, ShowsItsMessageOnTheVisiblePage) {
+  const std::string dir = testing::MakeTempDirectory("error-hidden-page");
+  testing::HeadlessMachine machine({}, SnapshotAtEnd(dir + "/end.txt"));
+  EXPECT_EQ(RunOnMachine(machine.machine(), FailWhileDrawingOnAHiddenPage), 1);
+  EXPECT_EQ(testing::ReadTextSnapshot(dir + "/end.txt").characters[0].substr(0, 21), "Illegal function call");
+}
+
+}  // namespace
+}  // namespace velmo
