@@ -94,6 +94,8 @@ std::string Machine::AwaitKey() {
 void Machine::ErrorEnding(const std::string& errorText) {
   const std::string line = errorText + " in module " + PaddedProgramName(programName_) +
                            " at address " + Place(operationCount_);
+  // The message goes where the user looks: onto the visible page, even if another was active.
+  if (display.ActivePage() != display.VisiblePage()) display.SelectPages(display.VisiblePage(), display.VisiblePage());
   if (display.cursor.column != 1) NewLine(display);
   WriteText(display, line, true);
   WriteText(display, "", true);
