@@ -2,3 +2,7 @@
 # worker thread, and C++ exceptions, which carry every program ending.
 add_compile_options(-pthread -fexceptions)
 add_link_options(-pthread -fexceptions)
+# Debian's emscripten finds the node modules of its optimising link steps (acorn) only there.
+if(EXISTS /usr/share/nodejs)
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()

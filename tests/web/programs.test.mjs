@@ -1,0 +1,53 @@
+// Each program in the page against the same program run natively: at a given keyboard read the
+// canvas holds the colour indices of the native headless snapshot at that read; a key then ends
+// it with exit status 0, and nothing on the page fails on the way.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launchChromium } from './browser.mjs';
+import {
+  canvasIndices, firstDifference, nativeSnapshot, openPage, pageState, startServer, waitForPhase,
+} from './support.mjs';
+
+// Settings shared by both runs: flat out, and a fixed time of day for velmo3's clock.
+const UNPACED = { VELMO_SPEED: 'max' };
+const CASES = [
+  { program: 'velmo1', readNumber: 157, settings: UNPACED, endKey: 'q' },
+  { program: 'velmo1', readNumber: 2, settings: UNPACED, endKey: 'ArrowLeft' },
+  { program: 'velmo2', readNumber: 9, settings: UNPACED, endKey: 'F10' },
+  { program: 'velmo3', readNumber: 120, settings: { ...UNPACED, VELMO_CLOCK: '13:45:07.50' }, endKey: 'q' },
+];
+
+describe('programs in the page', () => {
+  let server;
+  let browser;
+  before(async () => {
+    server = await startServer();
+    browser = await launchChromium();
+  });
+  after(async () => {
+    await browser?.close();
+    server?.stop();
+  });
+
+  for (const { program, readNumber, settings, endKey } of CASES) {
+    test(`${program} shows the native screen at read ${readNumber} and ends on ${endKey}`, async () => {
+      const expected = nativeSnapshot(program, readNumber, settings);
+      const { page, errors } = await openPage(browser, server.url, { program, hold: readNumber, ...settings });
+      try {
+        await page.waitForFunction((read) => window.velmoPage.state()?.heldAtRead === read, readNumber);
+        const difference = firstDifference(expected, await canvasIndices(page, expected.palette));
+        assert.equal(difference, null, `${program} at read ${readNumber}: ${difference}`);
+
+        await page.focus('#screen');
+        await page.keyboard.press(endKey);
+        await page.click('#continue');
+        const ended = await waitForPhase(page, 'ended');
+        assert.equal(ended.exitStatus, 0);
+        assert.match(await page.textContent('#status'), new RegExp(`${program} ended with exit status 0`));
+        assert.deepEqual(errors, []);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});

@@ -1,0 +1,70 @@
+// The page's side of the memory shared with a program's worker (web/host/browser_bridge.h holds
+// the same layout): the key ring, the frame hand-over, the hold at a read number, the close.
+
+const WORD = {
+  keysWritten: 0, keysTaken: 1, frameState: 2, frameWidth: 3, frameHeight: 4,
+  framesPresented: 5, keyboardReads: 6, pauseAtRead: 7, pausedAtRead: 8, closeRequested: 9,
+};
+const WORD_COUNT = 10;
+const KEY_SLOTS = 64;
+const PALETTE_OFFSET = (WORD_COUNT + KEY_SLOTS) * 4;
+const PIXELS_OFFSET = PALETTE_OFFSET + 16 * 3;
+const MAX_PIXELS = 640 * 480;
+
+export const FRAME_FREE = 0;
+export const FRAME_READY = 1;
+export const FRAME_PAINTING = 2;
+
+export class Bridge {
+  constructor(module) {
+    const base = module._VelmoBridge();
+    const buffer = module.HEAPU8.buffer;
+    this.words = new Int32Array(buffer, base, WORD_COUNT + KEY_SLOTS);
+    this.palette = new Uint8Array(buffer, base + PALETTE_OFFSET, 16 * 3);
+    this.pixels = new Uint8Array(buffer, base + PIXELS_OFFSET, MAX_PIXELS);
+  }
+
+  read(name) { return Atomics.load(this.words, WORD[name]); }
+
+  // Puts a key into the ring; false (the key dropped) when the program has not taken 64 keys.
+  pushKey(slot) {
+    const written = this.read('keysWritten');
+    if (written - this.read('keysTaken') >= KEY_SLOTS) return false;
+    this.words[WORD_COUNT + (written % KEY_SLOTS)] = slot;
+    this.store('keysWritten', written + 1);
+    return true;
+  }
+
+  // Asks the program to hold before keyboard read `readNumber`; set before the program starts.
+  holdBeforeRead(readNumber) { this.store('pauseAtRead', readNumber); }
+  resume() { this.store('pausedAtRead', 0); }
+  requestClose() {
+    this.store('closeRequested', 1);
+    Atomics.notify(this.words, WORD.keysWritten);
+  }
+
+  // Resolves once a frame is ready, or after `timeoutMs`; never blocks the page.
+  async frameReady(timeoutMs) {
+    const wait = Atomics.waitAsync(this.words, WORD.frameState, FRAME_FREE, timeoutMs);
+    if (wait.async) await wait.value;
+    return this.read('frameState') === FRAME_READY;
+  }
+
+  // Lends the ready frame to `paint(width, height, pixels, palette)`, then frees it.
+  paintFrame(paint) {
+    if (Atomics.compareExchange(this.words, WORD.frameState, FRAME_READY, FRAME_PAINTING) !== FRAME_READY) {
+      return false;
+    }
+    try {
+      paint(this.read('frameWidth'), this.read('frameHeight'), this.pixels, this.palette);
+    } finally {
+      this.store('frameState', FRAME_FREE);
+    }
+    return true;
+  }
+
+  store(name, value) {
+    Atomics.store(this.words, WORD[name], value);
+    Atomics.notify(this.words, WORD[name]);
+  }
+}
