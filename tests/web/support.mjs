@@ -1,7 +1,7 @@
 // Shared by the browser tests and the rate benchmark: the local server, the native reference
 // snapshots, and a page of the browser build with its errors collected.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -32,12 +32,15 @@ export function startServer() {
 }
 
 // The native program's headless snapshot just before keyboard read `readNumber`, as colour
-// indices; the run is ended by a q waiting at the next read.
+// indices; the run is ended by a q waiting at the next read. Its current folder holds the same
+// font file as the page's (or none, as in the page).
 export function nativeSnapshot(program, readNumber, settings = {}) {
   const binary = join(nativeBinDir, program);
   if (!existsSync(binary)) throw new Error(`no native ${binary}: build it (or set VELMO_NATIVE_BIN)`);
   const folder = mkdtempSync(join(tmpdir(), `velmo-${program}-`));
   try {
+    const font = join(siteDir, 'velmo.qbf');
+    if (existsSync(font)) copyFileSync(font, join(folder, 'velmo.qbf'));
     const snapshot = join(folder, 'snapshot.png');
     const run = spawnSync(binary, [], {
       cwd: folder,

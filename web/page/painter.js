@@ -33,10 +33,12 @@ export class ScreenPainter {
 }
 
 // CSS size of the screen within `availableWidth` x `availableHeight` CSS pixels: 4:3, and a whole
-// multiple of 640x480 device pixels whenever one fits, so that horizontal pixels stay even.
+// multiple of 640x480 device pixels when one fills at least three quarters of the space, so that
+// every pixel is equally wide; otherwise as large as fits (nearest-neighbour scaling).
 export function screenSize(availableWidth, availableHeight, devicePixelRatio = 1) {
   const fit = Math.min(availableWidth / VGA_WIDTH, availableHeight / VGA_HEIGHT);
   const wholeScale = Math.floor(fit * devicePixelRatio);
-  const widthPx = wholeScale >= 1 ? (VGA_WIDTH * wholeScale) / devicePixelRatio : VGA_WIDTH * fit;
-  return { width: widthPx, height: (widthPx * 3) / 4 };
+  const whole = wholeScale >= 1 && wholeScale >= 0.75 * fit * devicePixelRatio;
+  const width = whole ? (VGA_WIDTH * wholeScale) / devicePixelRatio : VGA_WIDTH * fit;
+  return { width, height: (width * 3) / 4 };
 }

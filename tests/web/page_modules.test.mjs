@@ -1,0 +1,45 @@
+// The page's pure parts: the keyboard mapping onto the programs' keys, and the screen's size.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { EXTENDED_KEY_BASE, keySlotFor } from '../../web/page/keys.js';
+import { screenSize } from '../../web/page/painter.js';
+
+const extended = (scanCode) => EXTENDED_KEY_BASE + scanCode;
+
+describe('keySlotFor', () => {
+  const cases = [
+    [{ key: 'q' }, 113], [{ key: 'Q' }, 81], [{ key: ' ' }, 32], [{ key: '~' }, 126], [{ key: ',' }, 44],
+    [{ key: 'Enter' }, 13], [{ key: 'Escape' }, 27], [{ key: 'Tab' }, 9], [{ key: 'Backspace' }, 8],
+    [{ key: 'ArrowUp' }, extended(72)], [{ key: 'ArrowDown' }, extended(80)],
+    [{ key: 'ArrowLeft' }, extended(75)], [{ key: 'ArrowRight' }, extended(77)],
+    [{ key: 'Home' }, extended(71)], [{ key: 'End' }, extended(79)],
+    [{ key: 'PageUp' }, extended(73)], [{ key: 'PageDown' }, extended(81)],
+    [{ key: 'Insert' }, extended(82)], [{ key: 'Delete' }, extended(83)],
+    [{ key: 'F1' }, extended(59)], [{ key: 'F10' }, extended(68)],
+    [{ key: 'a', ctrlKey: true }, 1], [{ key: 'Z', ctrlKey: true }, 26],
+    [{ key: '@', ctrlKey: true, altKey: true }, 64],  // AltGr types its character
+    [{ key: '1', ctrlKey: true }, null], [{ key: 'q', altKey: true }, null], [{ key: 'q', metaKey: true }, null],
+    [{ key: 'F11' }, null], [{ key: 'F12' }, null], [{ key: 'Shift' }, null], [{ key: 'Control' }, null],
+    [{ key: 'é' }, null], [{ key: 'Dead' }, null], [{ key: 'Unidentified' }, null],
+  ];
+  for (const [event, slot] of cases) {
+    test(`${JSON.stringify(event)} is ${slot}`, () => assert.equal(keySlotFor(event), slot));
+  }
+});
+
+describe('screenSize', () => {
+  const cases = [
+    { available: [1400, 1100], ratio: 1, size: { width: 1280, height: 960 } },  // 2x
+    { available: [700, 2000], ratio: 1, size: { width: 640, height: 480 } },
+    { available: [1400, 500], ratio: 1, size: { width: 640, height: 480 } },    // the height limits
+    { available: [700, 600], ratio: 2, size: { width: 640, height: 480 } },     // 2 device pixels each
+    { available: [700, 600], ratio: 1.5, size: { width: 700, height: 525 } },   // 1 device pixel too small
+    { available: [900, 700], ratio: 1.5, size: { width: 853.3333333333334, height: 640 } },  // 2 device px
+    { available: [320, 1000], ratio: 1, size: { width: 320, height: 240 } },    // too small: fitted
+  ];
+  for (const { available, ratio, size } of cases) {
+    test(`${available.join('x')} at ${ratio} device pixels per pixel is ${size.width}x${size.height}`, () => {
+      assert.deepEqual(screenSize(available[0], available[1], ratio), size);
+    });
+  }
+});
