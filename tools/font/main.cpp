@@ -1,0 +1,140 @@
+// velmo-font: makes, shows and checks the bitmap font files that velmo3 draws its title with.
+#include <charconv>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "font_builder.h"
+#include "font_inspect.h"
+#include "font_tool_error.h"
+#include "record_file.h"
+#include "source_font.h"
+
+namespace velmo_font {
+namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr int kFailureStatus = 1;
+
+constexpr const char* kUsage =
+    "usage: velmo-font make [--from builtin|FONT.bdf|FONT.psf[.gz]] [--space N] [--gap N] OUTPUT.qbf\n"
+    "       velmo-font show FONT.qbf [CODE...]   (a code: 65, 0x41 or A)\n"
+    "       velmo-font check FONT.qbf\n";
+
+class UsageError : public std::runtime_error {
+ public:
+  explicit UsageError(const std::string& text) : std::runtime_error(text) {}
+};
+
+std::optional<int> ParseInteger(const std::string& text, int base = 10) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+int ParseMetric(const std::string& option, const std::string& text) {
+  const auto value = ParseInteger(text);
+  if (!value || *value < -32768 || *value > 32767) throw UsageError(option + " needs a 16-bit number, not '" + text + "'");
+  return *value;
+}
+
+int ParseCode(const std::string& text) {
+  std::optional<int> code;
+  if (text.size() == 1 && (text[0] < '0' || text[0] > '9')) {
+    code = static_cast<unsigned char>(text[0]);
+  } else if (text.rfind("0x", 0) == 0) {
+    code = ParseInteger(text.substr(2), 16);
+  } else {
+    code = ParseInteger(text);
+  }
+  if (!code || *code < 0 || *code > kLastCode) throw UsageError("'" + text + "' is not a character code 0 to 255");
+  return *code;
+}
+
+int Make(const std::vector<std::string>& arguments) {
+  std::string from = "builtin";
+  std::optional<int> space, gap;
+  std::optional<std::string> output;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if ((argument == "--from" || argument == "--space" || argument == "--gap") && !hasValue) {
+      throw UsageError(argument + " needs a value");
+    }
+    if (argument == "--from") {
+      from = arguments[++i];
+    } else if (argument == "--space") {
+      space = ParseMetric(argument, arguments[++i]);
+    } else if (argument == "--gap") {
+      gap = ParseMetric(argument, arguments[++i]);
+    } else if (argument.rfind("--", 0) == 0 || output) {
+      throw UsageError("unexpected '" + argument + "'");
+    } else {
+      output = argument;
+    }
+  }
+  if (!output) throw UsageError("make needs an output file");
+  const SourceFont font = from == "builtin" ? BuiltinFont() : LoadSourceFont(from);
+  for (const std::string& note : font.notes) std::cerr << "velmo-font: " << note << '\n';
+  for (int code = kFirstGlyphCode; code <= kLastAsciiCode; ++code) {
+    if (font.glyphs.count(code) == 0) std::cerr << "velmo-font: no glyph for code " << code << ", left empty\n";
+  }
+  FontMetrics metrics = DefaultMetrics(font);
+  metrics.spaceAdvance = space.value_or(metrics.spaceAdvance);
+  metrics.glyphGap = gap.value_or(metrics.glyphGap);
+  WriteFileAtomically(*output, EncodeRecords(BuildFontRecords(font, metrics)));
+  return 0;
+}
+
+int Show(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) throw UsageError("show needs a font file");
+  std::vector<int> codes;
+  for (std::size_t i = 1; i < arguments.size(); ++i) codes.push_back(ParseCode(arguments[i]));
+  const RecordFile file = RecordFile::Load(arguments[0]);
+  return ShowFont(file, codes, std::cout) ? 0 : kFailureStatus;
+}
+
+int Check(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1) throw UsageError("check needs one font file");
+  const RecordFile file = RecordFile::Load(arguments[0]);
+  const auto problems = FindProblems(file);
+  for (const std::string& problem : problems) std::cout << arguments[0] << ": " << problem << '\n';
+  if (!problems.empty()) return kFailureStatus;
+  std::cout << arguments[0] << ": well formed, codes 33 to " << ReadHeader(file).highestCode << ", "
+            << file.RecordCount() << " records\n";
+  return 0;
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) throw UsageError("no command");
+  const std::string& command = arguments[0];
+  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  if (command == "make") return Make(rest);
+  if (command == "show") return Show(rest);
+  if (command == "check") return Check(rest);
+  if (command == "--help" || command == "help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  throw UsageError("unknown command '" + command + "'");
+}
+
+}  // namespace
+}  // namespace velmo_font
+
+int main(int argc, char** argv) {
+  try {
+    return velmo_font::Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const velmo_font::UsageError& error) {
+    std::cerr << "velmo-font: " << error.what() << '\n' << velmo_font::kUsage;
+    return velmo_font::kUsageStatus;
+  } catch (const velmo_font::ToolError& error) {
+    std::cerr << "velmo-font: " << error.what() << '\n';
+    return velmo_font::kFailureStatus;
+  } catch (const std::exception& error) {
+    std::cerr << "velmo-font: " << error.what() << '\n';
+    return velmo_font::kFailureStatus;
+  }
+}

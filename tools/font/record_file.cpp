@@ -1,0 +1,74 @@
+// Reading and writing font files as records.
+#include "record_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "font_tool_error.h"
+
+namespace velmo_font {
+namespace {
+
+// Far more than the 32767 readable records: anything larger is no font file.
+constexpr std::size_t kLargestFontBytes = 1 << 20;
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+}  // namespace
+
+RecordFile RecordFile::Load(const std::string& path) {
+  std::error_code status;
+  if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
+    throw ToolError(Quoted(path) + " is not a regular file");
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw ToolError("cannot read " + Quoted(path) + ": " + std::strerror(errno));
+  std::vector<std::uint8_t> bytes;
+  char byte = 0;
+  while (file.get(byte)) {
+    if (bytes.size() == kLargestFontBytes) throw ToolError(Quoted(path) + " is too large to be a font file");
+    bytes.push_back(static_cast<std::uint8_t>(byte));
+  }
+  if (file.bad()) throw ToolError("cannot read " + Quoted(path));
+  return RecordFile(std::move(bytes));
+}
+
+std::int16_t RecordFile::Record(long n) const {
+  const std::size_t low = static_cast<std::size_t>(n - 1) * 2;
+  const unsigned lowByte = low < bytes_.size() ? bytes_[low] : 0U;
+  const unsigned highByte = low + 1 < bytes_.size() ? bytes_[low + 1] : 0U;
+  return static_cast<std::int16_t>(lowByte | highByte << 8);
+}
+
+std::vector<std::uint8_t> EncodeRecords(const std::vector<std::int16_t>& records) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(records.size() * 2);
+  for (const std::int16_t record : records) {
+    const auto value = static_cast<std::uint16_t>(record);
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+  }
+  return bytes;
+}
+
+void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const std::string temporary = path + ".partial";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+      std::remove(temporary.c_str());
+      throw ToolError("cannot write " + Quoted(path));
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    throw ToolError("cannot write " + Quoted(path) + ": " + std::strerror(errno));
+  }
+}
+
+}  // namespace velmo_font
