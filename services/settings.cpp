@@ -18,6 +18,7 @@ constexpr const char* kHostSetting = "VELMO_HOST";
 constexpr const char* kKeysSetting = "VELMO_KEYS";
 constexpr const char* kSnapSetting = "VELMO_SNAP";
 constexpr const char* kClockSetting = "VELMO_CLOCK";
+constexpr const char* kTerminalGraphicsSetting = "VELMO_TERMINAL_GRAPHICS";
 constexpr const char* kSpeedSetting = "VELMO_SPEED";
 
 std::vector<std::string> SplitItems(const std::string& value) {
@@ -101,6 +102,19 @@ HostKind ParseHostKind(const std::string& value) {
     if (value == name) return kind;
   }
   throw SettingError(kHostSetting, "unknown host '" + value + "' (auto, headless, terminal or window)");
+}
+
+TerminalGraphics ParseTerminalGraphics(const std::string& value) {
+  static const std::array<std::pair<const char*, TerminalGraphics>, 4> kinds{{
+      {"auto", TerminalGraphics::kAuto},
+      {"blocks", TerminalGraphics::kBlocks},
+      {"sixel", TerminalGraphics::kSixel},
+      {"kitty", TerminalGraphics::kKitty},
+  }};
+  for (const auto& [name, kind] : kinds) {
+    if (value == name) return kind;
+  }
+  throw SettingError(kTerminalGraphicsSetting, "unknown way '" + value + "' (auto, blocks, sixel or kitty)");
 }
 
 std::vector<ScriptedKey> ParseKeyScript(const std::string& value) {
@@ -219,6 +233,9 @@ Settings ReadSettings(const EnvironmentLookup& environment) {
   if (const auto keys = environment(kKeysSetting)) settings.keys = ParseKeyScript(*keys);
   if (const auto snap = environment(kSnapSetting)) settings.snapshots = ParseSnapshotPlan(*snap);
   if (const auto clock = environment(kClockSetting)) settings.fixedClockHundredths = ParseClock(*clock);
+  if (const auto graphics = environment(kTerminalGraphicsSetting)) {
+    settings.terminalGraphics = ParseTerminalGraphics(*graphics);
+  }
   if (const auto speed = environment(kSpeedSetting)) settings.speed = ParseSpeed(*speed);
   return settings;
 }

@@ -13,6 +13,8 @@ namespace velmo {
 
 enum class HostKind { kAuto, kHeadless, kTerminal, kWindow };
 enum class SnapshotFormat { kPng, kText };
+// How the terminal host draws the graphics modes: auto asks the terminal what it can show.
+enum class TerminalGraphics { kAuto, kBlocks, kSixel, kKitty };
 
 // One key of the headless keyboard script: it becomes waiting just before read `readNumber`.
 struct ScriptedKey {
@@ -32,6 +34,7 @@ struct Settings {
   std::vector<ScriptedKey> keys;
   std::vector<SnapshotRequest> snapshots;
   std::optional<long> fixedClockHundredths;  // VELMO_CLOCK
+  TerminalGraphics terminalGraphics = TerminalGraphics::kAuto;  // VELMO_TERMINAL_GRAPHICS
   std::optional<Speed> speed;                // VELMO_SPEED; unset: the host's default
 };
 
@@ -46,6 +49,7 @@ HostKind ParseHostKind(const std::string& value);
 std::vector<ScriptedKey> ParseKeyScript(const std::string& value);
 std::vector<SnapshotRequest> ParseSnapshotPlan(const std::string& value);
 long ParseClock(const std::string& value);
+TerminalGraphics ParseTerminalGraphics(const std::string& value);
 // "max" (unpaced) or a decimal factor from 0.1 to 1000 ("1" is the reference PC).
 Speed ParseSpeed(const std::string& value);
 // The key that a key name of the script stands for ("esc", "f1", "ctrl-A", "x", ...).

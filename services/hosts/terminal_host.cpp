@@ -1,5 +1,6 @@
-// Terminal host: presents at keyboard reads, at most 60 times a second, only when the visible
-// page changed; redraws everything after a resize or a resume.
+// Terminal host: presents at keyboard reads, only when the visible page changed, at most 60 times
+// a second in text and 30 in graphics; each frame is one synchronized update, so the terminal
+// never shows half of one. Redraws everything after a resize or a resume.
 #include "hosts/terminal_host.h"
 
 #include <poll.h>
@@ -17,17 +18,25 @@
 namespace velmo {
 namespace {
 
-constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);
+constexpr auto kTextFrameInterval = std::chrono::microseconds(1'000'000 / 60);
+constexpr auto kGraphicsFrameInterval = std::chrono::microseconds(1'000'000 / 30);
+// Terminals that know synchronized output hold the screen between these; others ignore them.
+constexpr char kBeginFrame[] = "\x1b[?2026h";
+constexpr char kEndFrame[] = "\x1b[?2026l";
+// A graphics picture smaller than this says nothing.
+constexpr int kMinimumGraphicsRows = 6;
+constexpr int kMinimumGraphicsColumns = 16;
 // How long a lone Esc waits for the rest of a sequence before it counts as the Esc key.
 constexpr auto kEscapeTimeout = std::chrono::milliseconds(50);
 constexpr int kWaitSliceMs = 20;
 
 }  // namespace
 
-TerminalHost::TerminalHost(int inputFd, int outputFd)
+TerminalHost::TerminalHost(int inputFd, int outputFd, TerminalGraphics)
     : inputFd_(inputFd),
       outputFd_(outputFd),
-      painter_(DetectColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"))) {}
+      painter_(DetectColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"))),
+      blocks_(DetectColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"))) {}
 
 TerminalHost::~TerminalHost() { Close(); }
 
@@ -47,8 +56,15 @@ void TerminalHost::Close() {
 
 TerminalHost::Size TerminalHost::QuerySize() const {
   struct winsize window {};
-  if (::ioctl(outputFd_, TIOCGWINSZ, &window) != 0 || window.ws_row == 0) return {25, 80};
-  return {window.ws_row, window.ws_col};
+  if (::ioctl(outputFd_, TIOCGWINSZ, &window) != 0 || window.ws_row == 0 || window.ws_col == 0) return {25, 80};
+  Size size{window.ws_row, window.ws_col};
+  // Terminals that report their pixel size give the true shape of a cell.
+  if (window.ws_xpixel > 0 && window.ws_ypixel > 0) {
+    const double aspect = (static_cast<double>(window.ws_ypixel) / window.ws_row) /
+                          (static_cast<double>(window.ws_xpixel) / window.ws_col);
+    if (aspect >= 1.0 && aspect <= 3.0) size.cellAspect = aspect;
+  }
+  return size;
 }
 
 void TerminalHost::Write(const std::string& bytes) {
@@ -76,55 +92,70 @@ void TerminalHost::Show(const Display& display) {
   if (TakeResumed()) {
     ResumeTerminal();
     painter_.Invalidate();
+    blocks_.Invalidate();
     drawnVersion_ = 0;
   }
   if (resized) {
     size_ = QuerySize();
     Write("\x1b[0m\x1b[2J");
     painter_.Invalidate();
+    blocks_.Invalidate();
     drawnVersion_ = 0;
   }
   const Clock::time_point now = Now();
   const bool changed = display.Visible().version != drawnVersion_ || display.VisiblePage() != drawnPage_ ||
                        display.Mode().number != drawnMode_;
-  if (!changed || now - lastDraw_ < kFrameInterval) return;
+  const auto interval = display.Mode().IsGraphics() ? kGraphicsFrameInterval : kTextFrameInterval;
+  if (!changed || now - lastDraw_ < interval) return;
   lastDraw_ = now;
   Draw(display);
 }
 
 void TerminalHost::Draw(const Display& display) {
-  std::string out;
+  std::string out = kBeginFrame;
   if (display.Mode().number != drawnMode_) {
     out += "\x1b[0m\x1b[2J";
     painter_.Invalidate();
+    blocks_.Invalidate();
+    graphicsShown_ = false;
   }
   drawnMode_ = display.Mode().number;
   drawnPage_ = display.VisiblePage();
   drawnVersion_ = display.Visible().version;
-  if (size_.rows < display.Mode().textRows || size_.columns < display.Mode().textColumns) {
-    DrawTooSmallMessage(display, out);
-  } else if (display.Mode().IsGraphics()) {
-    DrawGraphicsPlaceholder(display, out);
+  const ModeInfo& mode = display.Mode();
+  if (mode.IsGraphics()) {
+    DrawGraphics(display, out);
+  } else if (size_.rows < mode.textRows || size_.columns < mode.textColumns) {
+    DrawTooSmallMessage(std::to_string(mode.textColumns) + "x" + std::to_string(mode.textRows), out);
   } else {
-    const int top = (size_.rows - display.Mode().textRows) / 2;
-    const int left = (size_.columns - display.Mode().textColumns) / 2;
+    const int top = (size_.rows - mode.textRows) / 2;
+    const int left = (size_.columns - mode.textColumns) / 2;
     painter_.Paint(display, top, left, out);
   }
-  if (!out.empty()) Write(out);
+  if (out.size() == sizeof kBeginFrame - 1) return;
+  out += kEndFrame;
+  Write(out);
 }
 
-void TerminalHost::DrawTooSmallMessage(const Display& display, std::string& out) {
+// The graphics modes have no text cursor; the text painter shows it again when it is due.
+void TerminalHost::DrawGraphics(const Display& display, std::string& out) {
+  if (size_.rows < kMinimumGraphicsRows || size_.columns < kMinimumGraphicsColumns) {
+    DrawTooSmallMessage(std::to_string(kMinimumGraphicsColumns) + "x" + std::to_string(kMinimumGraphicsRows), out);
+    return;
+  }
   painter_.Invalidate();
-  out += "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
-  out += "Please make the terminal at least " + std::to_string(display.Mode().textColumns) + "x" +
-         std::to_string(display.Mode().textRows) + ".";
+  const CellBlock block = FitPictureInTerminal(size_.rows, size_.columns, size_.cellAspect);
+  if (!graphicsShown_) out += "\x1b[?25l";
+  graphicsShown_ = true;
+  blocks_.Paint(display, block, out);
 }
 
-void TerminalHost::DrawGraphicsPlaceholder(const Display& display, std::string& out) {
+void TerminalHost::DrawTooSmallMessage(const std::string& neededSize, std::string& out) {
   painter_.Invalidate();
+  blocks_.Invalidate();
+  graphicsShown_ = false;
   out += "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
-  out += std::to_string(display.Mode().width) + "x" + std::to_string(display.Mode().height) +
-         " graphics: run with VELMO_HOST=window to see it.";
+  out += "Please make the terminal at least " + neededSize + ".";
 }
 
 void TerminalHost::ReadInput() {

@@ -1,18 +1,21 @@
 // The host for a terminal: the 80x25 text screen drawn cell for cell in the palette's colours,
-// keys read raw without waiting, the terminal given back exactly as found on every end.
+// the graphics modes as half blocks scaled to fit at 4:3, keys read raw without waiting, the
+// terminal given back exactly as found on every end.
 #pragma once
 
 #include <string>
 
 #include "host.h"
+#include "hosts/terminal_block_painter.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_text_painter.h"
+#include "settings.h"
 
 namespace velmo {
 
 class TerminalHost : public Host {
  public:
-  TerminalHost(int inputFd, int outputFd);
+  TerminalHost(int inputFd, int outputFd, TerminalGraphics graphics = TerminalGraphics::kAuto);
   ~TerminalHost() override;
 
   void Open(const std::string& programName) override;
@@ -25,10 +28,11 @@ class TerminalHost : public Host {
   struct Size {
     int rows = 0;
     int columns = 0;
+    double cellAspect = 2.0;  // a cell's height over its width
   };
   void Draw(const Display& display);
-  void DrawGraphicsPlaceholder(const Display& display, std::string& out);
-  void DrawTooSmallMessage(const Display& display, std::string& out);
+  void DrawGraphics(const Display& display, std::string& out);
+  void DrawTooSmallMessage(const std::string& neededSize, std::string& out);
   void ReadInput();
   void Write(const std::string& bytes);
   [[nodiscard]] Size QuerySize() const;
@@ -37,12 +41,14 @@ class TerminalHost : public Host {
   int outputFd_;
   TerminalKeyDecoder decoder_;
   TerminalTextPainter painter_;
+  TerminalBlockPainter blocks_;
   Size size_;
   Clock::time_point lastDraw_{};
   Clock::time_point lastInput_{};
   std::uint64_t drawnVersion_ = 0;
   int drawnPage_ = -1;
   int drawnMode_ = -1;
+  bool graphicsShown_ = false;  // the cursor was hidden for a graphics picture
   bool open_ = false;
 };
 

@@ -1,0 +1,121 @@
+// The PC keyboard's keys from SDL's key presses and text input.
+#include "hosts/window_keys.h"
+
+#include <array>
+#include <map>
+#include <optional>
+
+#include "cp437.h"
+#include "key_queue.h"
+
+namespace velmo {
+namespace {
+
+struct ScanCodeKey {
+  SDL_Keycode key;
+  int scanCode;
+};
+
+// Keys without a character, with the scan codes the PC keyboard sends for them.
+constexpr std::array<ScanCodeKey, 22> kScanCodeKeys{{
+    {SDLK_UP, 72},     {SDLK_DOWN, 80},   {SDLK_LEFT, 75},     {SDLK_RIGHT, 77},    {SDLK_HOME, 71},
+    {SDLK_END, 79},    {SDLK_PAGEUP, 73}, {SDLK_PAGEDOWN, 81}, {SDLK_INSERT, 82},   {SDLK_DELETE, 83},
+    {SDLK_F1, 59},     {SDLK_F2, 60},     {SDLK_F3, 61},       {SDLK_F4, 62},       {SDLK_F5, 63},
+    {SDLK_F6, 64},     {SDLK_F7, 65},     {SDLK_F8, 66},       {SDLK_F9, 67},       {SDLK_F10, 68},
+    {SDLK_F11, 133},   {SDLK_F12, 134},
+}};
+
+// The keypad with Num Lock off moves the cursor, as on the PC.
+constexpr std::array<ScanCodeKey, 10> kKeypadKeys{{
+    {SDLK_KP_8, 72}, {SDLK_KP_2, 80}, {SDLK_KP_4, 75}, {SDLK_KP_6, 77}, {SDLK_KP_7, 71},
+    {SDLK_KP_1, 79}, {SDLK_KP_9, 73}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
+}};
+
+constexpr int kShiftTabScanCode = 15;
+
+std::optional<int> ScanCodeOf(SDL_Keycode key, Uint16 modifiers) {
+  for (const ScanCodeKey& entry : kScanCodeKeys) {
+    if (entry.key == key) return entry.scanCode;
+  }
+  if ((modifiers & KMOD_NUM) == 0) {
+    for (const ScanCodeKey& entry : kKeypadKeys) {
+      if (entry.key == key) return entry.scanCode;
+    }
+  }
+  return std::nullopt;
+}
+
+// Unicode back to the display's character set, printable characters only.
+const std::map<char32_t, std::uint8_t>& Cp437Codes() {
+  static const std::map<char32_t, std::uint8_t> codes = [] {
+    std::map<char32_t, std::uint8_t> table;
+    for (int code = 0x20; code <= 0xFF; ++code) {
+      if (code == 0x7F) continue;
+      table.emplace(Cp437ToUnicode(static_cast<std::uint8_t>(code)), static_cast<std::uint8_t>(code));
+    }
+    return table;
+  }();
+  return codes;
+}
+
+// Decodes one UTF-8 sequence at `at`, advancing it; U+FFFD for a malformed one.
+char32_t NextCodePoint(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  int length = 0;
+  char32_t value = 0;
+  if (lead < 0x80) return lead;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 1;
+    value = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 2;
+    value = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 3;
+    value = lead & 0x07;
+  } else {
+    return 0xFFFD;
+  }
+  for (int i = 0; i < length; ++i) {
+    if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) return 0xFFFD;
+    value = (value << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  }
+  return value;
+}
+
+}  // namespace
+
+WindowKeyPress TranslateKeyDown(SDL_Keycode key, Uint16 modifiers) {
+  const bool alt = (modifiers & KMOD_ALT) != 0;
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+  const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+  if (alt && enter) return {"", HostKeyAction::kToggleFullScreen};
+  if (ctrl && key == SDLK_F5) return {"", HostKeyAction::kScreenshot};
+  if (enter) return {"\r", HostKeyAction::kNone};
+  if (key == SDLK_ESCAPE) return {"\x1b", HostKeyAction::kNone};
+  if (key == SDLK_BACKSPACE) return {"\b", HostKeyAction::kNone};
+  if (key == SDLK_TAB) {
+    return {(modifiers & KMOD_SHIFT) != 0 ? ExtendedKey(kShiftTabScanCode) : "\t", HostKeyAction::kNone};
+  }
+  // Ctrl with a letter types no text: it is the control code 1..26 (AltGr, Ctrl+Alt, types text).
+  if (ctrl && !alt && key >= SDLK_a && key <= SDLK_z) {
+    return {std::string(1, static_cast<char>(key - SDLK_a + 1)), HostKeyAction::kNone};
+  }
+  if (const std::optional<int> scanCode = ScanCodeOf(key, modifiers)) {
+    return {ExtendedKey(*scanCode), HostKeyAction::kNone};
+  }
+  return {};
+}
+
+std::vector<std::string> TranslateTextInput(std::string_view utf8) {
+  std::vector<std::string> keys;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const char32_t codePoint = NextCodePoint(utf8, at);
+    const auto found = Cp437Codes().find(codePoint);
+    if (found != Cp437Codes().end()) keys.emplace_back(1, static_cast<char>(found->second));
+  }
+  return keys;
+}
+
+}  // namespace velmo

@@ -1,0 +1,28 @@
+// What the window's keyboard events mean: keys for the program (one character, or 0 and a scan
+// code for a key without one), or one of the two key combinations the host keeps for itself.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmo {
+
+enum class HostKeyAction { kNone, kToggleFullScreen, kScreenshot };
+
+struct WindowKeyPress {
+  std::string key;  // "" when the press gives the program nothing
+  HostKeyAction action = HostKeyAction::kNone;
+};
+
+// A key press (SDL_KEYDOWN). Keys that type a character give nothing here: their character
+// arrives as text input, in the user's keyboard layout. Alt+Enter and Ctrl+F5 are the host's.
+WindowKeyPress TranslateKeyDown(SDL_Keycode key, Uint16 modifiers);
+
+// Text input (SDL_TEXTINPUT, UTF-8): one key per character the display's character set has;
+// others are dropped.
+std::vector<std::string> TranslateTextInput(std::string_view utf8);
+
+}  // namespace velmo
