@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed corpus: fuzz/corpus/font/ (a font case each) and fuzz/corpus/settings/.
+
+A font seed is [text length][x lo][x hi][y lo][y hi][colour][text][font file bytes], the layout
+fuzz_font.cpp reads. `--fonts DIR` writes the font files alone (DIR/<case>.qbf), for runs of
+velmo3 itself. The output is the same at every run, so the committed corpus can be checked.
+"""
+import argparse
+import pathlib
+import struct
+
+FIRST_CODE = 33
+INDEX_OFFSET = 29  # record c - 29 holds where the data of code c begin
+HIGHEST_RECORD = 32767
+
+
+def records(values):
+    return b"".join(struct.pack("<H", v & 0xFFFF) for v in values)
+
+
+def font(column_words, space_advance, glyph_gap, glyph_words, last_code=126):
+    """A well-formed font: header, index for FIRST_CODE..last_code plus the end mark, glyphs."""
+    codes = range(FIRST_CODE, last_code + 1)
+    first_data = 3 + len(codes) + 1 + 1  # header, one entry per code, the end mark, then data
+    index, data = [], []
+    for code in codes:
+        index.append(first_data + len(data))
+        data.extend(glyph_words(code))
+    index.append(first_data + len(data))
+    return records([column_words, space_advance, glyph_gap] + index + data)
+
+
+def three_columns(code):
+    return [0x8001, code << 4 & 0x7FF0 | 0x0F, 0xFFFF]
+
+
+def two_words_per_column(code):
+    return [0xF00F, code, 0x0FF0, -code]
+
+
+def same_range_font(column_words, start, next_, last_code=255):
+    """Index entries alternate so that every code from 33 to last_code spans start..next_-1.
+
+    Entry c - 29 is the start of c and the end of c - 1, so no single index can give every code
+    the same range; with start < next_, odd codes get (start, next_) and even codes (next_,
+    start), which is empty when column_words >= 1. Both kinds are read, half of them draw.
+    """
+    values = [column_words, 4, 1]
+    for code in range(FIRST_CODE, last_code + 2):
+        values.append(start if code % 2 == 1 else next_)
+    return records(values)
+
+
+def seed(text, font_bytes, x=25, y=3, colour=15):
+    text_bytes = text.encode("latin-1")
+    assert len(text_bytes) < 256
+    return bytes([len(text_bytes)]) + struct.pack("<hhB", x, y, colour) + text_bytes + font_bytes
+
+
+ALL_GLYPH_CODES = "".join(chr(c) for c in range(FIRST_CODE, 256))
+
+FONT_CASES = {
+    "wellformed": seed("Press Q to end", font(1, 6, 1, three_columns)),
+    "every_code_to_255": seed(ALL_GLYPH_CODES[-4:], font(1, 6, 1, three_columns, last_code=255)),
+    "two_words_per_column": seed("AbZ", font(2, 6, 2, two_words_per_column)),
+    "data_not_a_multiple": seed("AB", font(2, 6, 1, three_columns)),
+    "odd_length": seed("!!", font(1, 6, 1, three_columns)[:-1]),
+    "missing_file": seed("Press Q", b""),
+    "empty_text": seed("", font(1, 6, 1, three_columns)),
+    "header_only": seed("A A", records([1, 8, 2])),
+    "index_entry_zero": seed("A", records([1, 8, 2] + [0] * 40)),
+    "column_words_zero": seed("AB", font(0, 6, 1, three_columns)),
+    "column_words_negative": seed("AB", font(-3, 6, 1, three_columns)),
+    "negative_advances": seed("A B", font(1, -20, -7, three_columns)),
+    "column_words_max": seed("AB", same_range_font(HIGHEST_RECORD, 1, HIGHEST_RECORD)),
+    "whole_record_range": seed("ACEG", same_range_font(1, 1, HIGHEST_RECORD)),
+    "range_wraps_past_32767": seed("A", same_range_font(1, 1, -32768)),
+    "high_codes": seed("\x80\xb0\xdb\xff", font(1, 6, 1, three_columns, last_code=255)),
+    "clipped_left_top": seed("ABC", font(3, 6, 1, three_columns), x=-5, y=-40),
+    "clipped_right_bottom": seed("ABC", font(1, 6, 1, three_columns), x=636, y=470),
+    "pen_wraps": seed("AAAA", font(1, 6, 32000, three_columns), x=32760, y=-32768),
+}
+
+# Hostile fonts for velmo3's own text ("Press Q to end": odd and even codes both).
+HOSTILE_FONTS = {
+    "column_words_max": same_range_font(HIGHEST_RECORD, 1, HIGHEST_RECORD),
+    "whole_record_range": same_range_font(1, 1, HIGHEST_RECORD),
+    "range_wraps_past_32767": same_range_font(1, 1, -32768),
+    "every_code_to_255": font(1, 6, 1, three_columns, last_code=255),
+    "index_entry_zero": records([1, 8, 2] + [0] * 40),
+}
+
+SETTINGS_CASES = {
+    "host_names": b"headless",
+    "keys": b"1:a,3:space,7:F1,7:ctrl-C,9:enter,9:esc,10:comma,10:colon,11:del,12:backspace",
+    "keys_huge_read": b"99999999999999999999:a",
+    "snap": b"3:a.png,end:dir/b.txt,15:c:d.txt",
+    "clock": b"23:59:59.99",
+    "speed": b"0.125",
+    "speed_max": b"max",
+    "terminal_graphics": b"sixel",
+    "all_lines": b"headless\n2:q\nend:shot.png\n12:00:00.00\n1000\nblocks",
+}
+
+
+def write_all(directory, cases, suffix=""):
+    directory.mkdir(parents=True, exist_ok=True)
+    for name, data in cases.items():
+        (directory / (name + suffix)).write_bytes(data)
+
+
+def main():
+    here = pathlib.Path(__file__).resolve().parent
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--fonts", type=pathlib.Path, help="write the hostile font files here instead")
+    arguments = parser.parse_args()
+    if arguments.fonts:
+        write_all(arguments.fonts, HOSTILE_FONTS, ".qbf")
+        return
+    write_all(here / "corpus" / "font", FONT_CASES)
+    write_all(here / "corpus" / "settings", SETTINGS_CASES)
+
+
+if __name__ == "__main__":
+    main()
