@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Builds the three programs for the browser with Debian's emscripten (installed when missing)
-# into build-web/site, ready to serve with tools/serve_web.py. Usage: tools/build_web.sh [DIR]
+# into build-web/site, ready to serve with tools/serve_web.py. velmo3's font file is made first
+# by the native font tool (in build-web/native) and shipped in the site as velmo.qbf.
+# Usage: tools/build_web.sh [DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build-web}"
+jobs="$(nproc)"
+"$root/tools/install-deps" build
 "$root/tools/install-deps" web
+
+cmake -S "$root" -B "$dir/native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$dir/native" -j "$jobs" --target velmo_shipped_font
+
 # emscripten's optimising link steps load acorn and friends from Debian's node modules.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-emcmake cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+emcmake cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DVELMO_WEB_FONT="$dir/native/share/velmo.qbf" >/dev/null
+cmake --build "$dir" -j "$jobs"
 echo "The site is in $dir/site: serve it with tools/serve_web.py $dir/site"
