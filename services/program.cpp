@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "hosts/headless_host.h"
 #include "machine.h"
+#include "recording/recording.h"
 #include "screen.h"
 
 namespace velmo {
@@ -47,7 +48,9 @@ int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory
     Settings settings = ReadSettings(ProcessEnvironment());
     std::unique_ptr<Host> host = makeHost(settings);
     if (!settings.speed) settings.speed = DefaultSpeed(*host);
+    host = WithRecording(std::move(host), settings);
     Machine machine(programName, std::move(host), settings);
+    TimeRecordingByMachineClock(machine.HostDevice(), machine.clock);
     MachineBinding binding(machine);
     try {
       return RunOnMachine(machine, mainRoutine);

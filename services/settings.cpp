@@ -1,4 +1,5 @@
-// Parsers of VELMO_HOST, VELMO_KEYS, VELMO_SNAP, VELMO_CLOCK and VELMO_SPEED.
+// Parsers of VELMO_HOST, VELMO_KEYS, VELMO_SNAP, VELMO_CLOCK, VELMO_TERMINAL_GRAPHICS, VELMO_SPEED
+// and VELMO_RECORD.
 #include "settings.h"
 
 #include <array>
@@ -20,6 +21,7 @@ constexpr const char* kSnapSetting = "VELMO_SNAP";
 constexpr const char* kClockSetting = "VELMO_CLOCK";
 constexpr const char* kTerminalGraphicsSetting = "VELMO_TERMINAL_GRAPHICS";
 constexpr const char* kSpeedSetting = "VELMO_SPEED";
+constexpr const char* kRecordSetting = "VELMO_RECORD";
 
 std::vector<std::string> SplitItems(const std::string& value) {
   std::vector<std::string> items;
@@ -227,6 +229,14 @@ EnvironmentLookup ProcessEnvironment() {
   };
 }
 
+std::string ParseRecordPath(const std::string& value) {
+  constexpr std::string_view kSuffix = ".gif";
+  const bool endsInGif =
+      value.size() > kSuffix.size() && Lowercase(value.substr(value.size() - kSuffix.size())) == kSuffix;
+  if (!endsInGif) throw SettingError(kRecordSetting, "'" + value + "' is not a path ending in .gif");
+  return value;
+}
+
 Settings ReadSettings(const EnvironmentLookup& environment) {
   Settings settings;
   if (const auto host = environment(kHostSetting)) settings.host = ParseHostKind(*host);
@@ -237,6 +247,7 @@ Settings ReadSettings(const EnvironmentLookup& environment) {
     settings.terminalGraphics = ParseTerminalGraphics(*graphics);
   }
   if (const auto speed = environment(kSpeedSetting)) settings.speed = ParseSpeed(*speed);
+  if (const auto record = environment(kRecordSetting)) settings.recordPath = ParseRecordPath(*record);
   return settings;
 }
 

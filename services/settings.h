@@ -36,6 +36,7 @@ struct Settings {
   std::optional<long> fixedClockHundredths;  // VELMO_CLOCK
   TerminalGraphics terminalGraphics = TerminalGraphics::kAuto;  // VELMO_TERMINAL_GRAPHICS
   std::optional<Speed> speed;                // VELMO_SPEED; unset: the host's default
+  std::optional<std::string> recordPath;     // VELMO_RECORD
 };
 
 // Returns the value of an environment variable, or nullopt when unset.
@@ -52,6 +53,8 @@ long ParseClock(const std::string& value);
 TerminalGraphics ParseTerminalGraphics(const std::string& value);
 // "max" (unpaced) or a decimal factor from 0.1 to 1000 ("1" is the reference PC).
 Speed ParseSpeed(const std::string& value);
+// The path of a GIF recording: not empty, ending in ".gif".
+std::string ParseRecordPath(const std::string& value);
 // The key that a key name of the script stands for ("esc", "f1", "ctrl-A", "x", ...).
 std::optional<std::string> KeyFromName(const std::string& name);
 

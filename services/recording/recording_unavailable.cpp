@@ -1,0 +1,15 @@
+// The recorder's seam in a build without giflib (the browser): a recording is refused.
+#include "recording/recording.h"
+
+#include "errors.h"
+
+namespace velmo {
+
+std::unique_ptr<Host> WithRecording(std::unique_ptr<Host> host, const Settings& settings) {
+  if (settings.recordPath) throw SettingError("VELMO_RECORD", "recordings are not built into this program");
+  return host;
+}
+
+void TimeRecordingByMachineClock(Host&, const MachineClock&) {}
+
+}  // namespace velmo

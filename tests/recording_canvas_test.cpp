@@ -1,0 +1,141 @@
+// The recording's pictures: every mode stretched to 640x480 by whole rows, and frame patches that
+// turn the frame before into the next one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recording/frame_canvas.h"
+#include "test_support.h"
+
+namespace velmo {
+namespace {
+
+IndexedImage Filled(int width, int height, std::uint8_t colour) {
+  return IndexedImage{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height), colour)};
+}
+
+void Set(IndexedImage& image, int x, int y, std::uint8_t colour) {
+  image.pixels[static_cast<std::size_t>(y * image.width + x)] = colour;
+}
+
+struct StretchCase {
+  std::string name;
+  int sourceHeight = 0;
+  int shortestRun = 0;  // output rows per source row, at least and at most
+  int longestRun = 0;
+};
+
+class StretchTest : public ::testing::TestWithParam<StretchCase> {};
+
+// Each source row, in order, fills one or two whole output rows: no row lost, none reordered.
+TEST_P(StretchTest, EverySourceRowFillsWholeOutputRowsInOrder) {
+  const StretchCase& c = GetParam();
+  IndexedImage page = Filled(kFrameWidth, c.sourceHeight, 0);
+  for (int y = 0; y < c.sourceHeight; ++y) {
+    for (int x = 0; x < kFrameWidth; ++x) Set(page, x, y, static_cast<std::uint8_t>(y % 256));
+  }
+  const IndexedImage frame = StretchToFrame(page);
+  ASSERT_EQ(frame.width, kFrameWidth);
+  ASSERT_EQ(frame.height, kFrameHeight);
+  int sourceRow = 0;
+  int run = 0;
+  for (int y = 0; y < kFrameHeight; ++y) {
+    const std::uint8_t* row = frame.pixels.data() + y * kFrameWidth;
+    for (int x = 1; x < kFrameWidth; ++x) ASSERT_EQ(row[x], row[0]) << "row " << y << " is one source row";
+    if (row[0] != sourceRow % 256) {
+      EXPECT_GE(run, c.shortestRun) << "source row " << sourceRow;
+      EXPECT_LE(run, c.longestRun) << "source row " << sourceRow;
+      ++sourceRow;
+      run = 0;
+      ASSERT_EQ(row[0], sourceRow % 256) << "output row " << y << " skips or repeats a source row";
+    }
+    ++run;
+  }
+  EXPECT_EQ(sourceRow, c.sourceHeight - 1) << "the last output row shows the last source row";
+  EXPECT_GE(run, c.shortestRun);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StretchTest,
+                         ::testing::Values(StretchCase{"Text640x400", 400, 1, 2},
+                                           StretchCase{"Mode9_640x350", 350, 1, 2},
+                                           StretchCase{"Mode12_640x480", 480, 1, 1}),
+                         testing::CaseName{});
+
+IndexedImage Paint(IndexedImage picture, const FramePatch& patch) {
+  for (int y = 0; y < patch.rect.height; ++y) {
+    for (int x = 0; x < patch.rect.width; ++x) {
+      const std::uint8_t pixel = patch.pixels[static_cast<std::size_t>(y * patch.rect.width + x)];
+      if (patch.transparent && pixel == *patch.transparent) continue;
+      Set(picture, patch.rect.left + x, patch.rect.top + y, pixel);
+    }
+  }
+  return picture;
+}
+
+struct DiffCase {
+  std::string name;
+  IndexedImage previous;
+  IndexedImage next;
+  FrameRect rect;
+  bool transparent = false;
+};
+
+DiffCase OnePixel() {
+  DiffCase c{"OnePixelOpaque", Filled(16, 8, 1), Filled(16, 8, 1), {5, 3, 1, 1}, false};
+  Set(c.next, 5, 3, 14);
+  return c;
+}
+
+// Far apart changes over a busy picture: the unchanged pixels between them go transparent.
+DiffCase FarApartOverStripes() {
+  DiffCase c{"FarApartOverStripesTransparent", Filled(16, 8, 0), {}, {1, 1, 13, 6}, true};
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x) Set(c.previous, x, y, static_cast<std::uint8_t>((x + y) % 8));
+  }
+  c.next = c.previous;
+  Set(c.next, 1, 1, 9);
+  Set(c.next, 13, 6, 9);
+  return c;
+}
+
+// The changed pixels take all 16 colours: no index is free to mean "unchanged".
+DiffCase AllColoursChanged() {
+  DiffCase c{"AllColoursChangedOpaque", Filled(16, 8, 0), Filled(16, 8, 0), {0, 2, 16, 1}, false};
+  for (int x = 0; x < 16; ++x) {
+    Set(c.previous, x, 2, static_cast<std::uint8_t>((x + 1) % 16));
+    Set(c.next, x, 2, static_cast<std::uint8_t>(x));
+  }
+  return c;
+}
+
+class DiffTest : public ::testing::TestWithParam<DiffCase> {};
+
+TEST_P(DiffTest, PatchIsTheSmallestRectangleAndTurnsPreviousIntoNext) {
+  const DiffCase& c = GetParam();
+  const std::optional<FramePatch> patch = DiffFrames(c.previous, c.next);
+  ASSERT_TRUE(patch.has_value());
+  EXPECT_EQ(patch->rect, c.rect);
+  EXPECT_EQ(patch->transparent.has_value(), c.transparent);
+  EXPECT_EQ(patch->pixels.size(), static_cast<std::size_t>(patch->rect.width * patch->rect.height));
+  EXPECT_EQ(Paint(c.previous, *patch).pixels, c.next.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, DiffTest, ::testing::Values(OnePixel(), FarApartOverStripes(), AllColoursChanged()),
+                         testing::CaseName{});
+
+TEST(DiffFrames, SamePictureIsNoFrame) {
+  EXPECT_FALSE(DiffFrames(Filled(16, 8, 3), Filled(16, 8, 3)).has_value());
+}
+
+TEST(WholeFrame, IsTheWholePictureOpaque) {
+  IndexedImage picture = Filled(kFrameWidth, kFrameHeight, 1);
+  Set(picture, 7, 9, 15);
+  const FramePatch patch = WholeFrame(picture);
+  EXPECT_EQ(patch.rect, (FrameRect{0, 0, kFrameWidth, kFrameHeight}));
+  EXPECT_FALSE(patch.transparent.has_value());
+  EXPECT_EQ(patch.pixels, picture.pixels);
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,116 @@
+// VELMO_RECORD from outside: the built programs run headless and record; the GIF reads back with
+// the recording's screen, palette and frames, its last frame is the last snapshot, and a bad or
+// unwritable recording ends the run with status 2.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "palette.h"
+#include "recording/frame_canvas.h"
+#include "recording_gif_reader.h"
+#include "test_support.h"
+
+namespace velmo {
+namespace {
+
+using testing::ComposeFrames;
+using testing::GifRead;
+using testing::ReadGif;
+using testing::RunHeadless;
+
+struct ProgramCase {
+  std::string name;
+  std::string keys;
+  long lastRead = 0;
+};
+
+class RecordingProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(RecordingProgramTest, RecordingEndsOnTheLastPictureShown) {
+  const ProgramCase& c = GetParam();
+  const std::string folder = testing::MakeTempDirectory("recording-" + c.name);
+  const testing::ProgramRun run =
+      RunHeadless(c.name,
+                  {{"VELMO_KEYS", c.keys},
+                   {"VELMO_CLOCK", "12:00:00.00"},
+                   {"VELMO_SNAP", std::to_string(c.lastRead) + ":last.png"},
+                   {"VELMO_RECORD", "run.gif"}},
+                  folder);
+  ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  const GifRead gif = ReadGif(folder + "/run.gif");
+  ASSERT_TRUE(gif.ok);
+  EXPECT_EQ(gif.width, kFrameWidth);
+  EXPECT_EQ(gif.height, kFrameHeight);
+  EXPECT_EQ(gif.palette, std::vector<Rgb>(kStandardPalette.begin(), kStandardPalette.end()));
+  ASSERT_GE(gif.frames.size(), 2U);
+  for (const testing::GifFrameRead& frame : gif.frames) {
+    EXPECT_GE(frame.delayHundredths, 2);
+    EXPECT_EQ(frame.disposal, DISPOSE_DO_NOT);
+  }
+  const IndexedImage last = StretchToFrame(testing::ReadIndexedPng(folder + "/last.png"));
+  EXPECT_EQ(ComposeFrames(gif, gif.frames.size() - 1).pixels, last.pixels);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/run.gif.partial"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RecordingProgramTest,
+                         ::testing::Values(ProgramCase{"velmo1", "61:x", 61}, ProgramCase{"velmo2", "40:x", 40},
+                                           ProgramCase{"velmo3", "200:q", 200}),
+                         testing::CaseName{});
+
+// A marquee step takes longer than the shortest frame on the reference PC, so every step is a
+// frame: the cleared screen at the first read, then one per step (two reads each).
+TEST(RecordingProgram, Velmo1RecordsEveryMarqueeStep) {
+  const std::string folder = testing::MakeTempDirectory("recording-steps");
+  const testing::ProgramRun run = RunHeadless("velmo1", {{"VELMO_KEYS", "61:x"}, {"VELMO_RECORD", "run.gif"}}, folder);
+  ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  const GifRead gif = ReadGif(folder + "/run.gif");
+  ASSERT_TRUE(gif.ok);
+  EXPECT_EQ(gif.frames.size(), 1U + 30U);
+  for (std::size_t i = 1; i < gif.frames.size(); ++i) {
+    EXPECT_EQ(gif.frames[i].rect.top, gif.frames[1].rect.top) << "frame " << i << " changes row 13 only";
+    EXPECT_EQ(gif.frames[i].rect.height, gif.frames[1].rect.height) << "frame " << i;
+  }
+}
+
+struct BadRecordingCase {
+  std::string name;
+  std::string value;
+  std::string message;
+};
+
+class BadRecordingTest : public ::testing::TestWithParam<BadRecordingCase> {};
+
+TEST_P(BadRecordingTest, EndsWithStatus2BeforeTheDisplayIsTouched) {
+  const BadRecordingCase& c = GetParam();
+  const std::string folder = testing::MakeTempDirectory("recording-bad-" + c.name);
+  const testing::ProgramRun run = RunHeadless("velmo1", {{"VELMO_KEYS", "3:x"}, {"VELMO_RECORD", c.value}}, folder);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.standardError, "velmo1: VELMO_RECORD: " + c.message + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadRecordingTest,
+    ::testing::Values(
+        BadRecordingCase{"NotGif", "run.png", "'run.png' is not a path ending in .gif"},
+        BadRecordingCase{"OnlySuffix", ".gif", "'.gif' is not a path ending in .gif"},
+        BadRecordingCase{"Empty", "", "'' is not a path ending in .gif"},
+        BadRecordingCase{"MissingFolder", "missing/run.gif", "cannot write 'missing/run.gif': No such file or directory"}),
+    testing::CaseName{});
+
+// A run cut off (here killed) leaves no file under the recording's name.
+TEST(RecordingProgram, CutOffRunLeavesNoRecording) {
+  const std::string folder = testing::MakeTempDirectory("recording-cut");
+  const std::string command = "cd '" + folder + "' && VELMO_HOST=headless VELMO_RECORD=run.gif timeout -s KILL 0.5 '" +
+                              std::string(VELMO_BIN_DIR) + "/velmo1' </dev/null >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + 9) << "velmo1 runs until a key, so it was killed";
+  EXPECT_FALSE(std::filesystem::exists(folder + "/run.gif"));
+}
+
+}  // namespace
+}  // namespace velmo
