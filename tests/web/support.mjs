@@ -9,7 +9,7 @@ import { readIndexedPng } from './indexed_png.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const siteDir = process.env.VELMO_WEB_SITE ?? join(root, 'build-web', 'site');
-export const nativeBinDir = process.env.VELMO_NATIVE_BIN ?? join(root, 'build', 'bin');
+export const nativeBinDir = process.env.VELMO_NATIVE_BIN ?? join(root, 'build-web', 'native', 'bin');
 
 // tools/serve_web.py on a free port; resolves to { url, stop() } once it listens.
 export function startServer() {

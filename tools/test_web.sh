@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the browser build and runs its tests in Debian's headless Chromium (installing
+# emscripten, chromium and the pinned npm packages when missing). The tests compare the page with
+# the native programs' headless snapshots, so those are built too, in build-web/native.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dir="$root/build-web"
+"$root/tools/build_web.sh" "$dir"
+cmake --build "$dir/native" -j "$(nproc)" --target velmo1 velmo2 velmo3
+cd "$root/tests/web"
+npm ci --no-audit --no-fund --loglevel=error
+VELMO_WEB_SITE="$dir/site" VELMO_NATIVE_BIN="$dir/native/bin" npm test
