@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the three programs for the browser with Debian's emscripten (installed when missing)
-# into build-web/site, ready to serve with tools/serve_web.py. velmo3's font file is made first
-# by the native font tool (in build-web/native) and shipped in the site as velmo.qbf.
+# into build-web/site, ready to serve with tools/serve_web.py: the build with threads, and the
+# one without (ASYNCIFY, in site/single/) that the page uses when served without the isolation
+# headers. velmo3's font file is made first by the native font tool (in build-web/native) and
+# shipped in the site as velmo.qbf.
 # Usage: tools/build_web.sh [DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,4 +21,7 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 emcmake cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DVELMO_WEB_FONT="$dir/native/share/velmo.qbf" >/dev/null
 cmake --build "$dir" -j "$jobs"
+emcmake cmake -S "$root" -B "$dir/single" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DVELMO_WEB_THREADS=OFF -DVELMO_SITE_DIR="$dir/site/single" >/dev/null
+cmake --build "$dir/single" -j "$jobs"
 echo "The site is in $dir/site: serve it with tools/serve_web.py $dir/site"

@@ -5,7 +5,10 @@ The programs run in a worker thread that shares memory with the page; browsers a
 on a cross-origin isolated page, one sent with Cross-Origin-Opener-Policy: same-origin and
 Cross-Origin-Embedder-Policy: require-corp.
 
-Usage: tools/serve_web.py [SITE_DIR] [--port PORT]   (PORT 0 picks a free one and prints it)
+Without the headers (--no-isolation) the page runs the build without threads instead.
+
+Usage: tools/serve_web.py [SITE_DIR] [--port PORT] [--no-isolation]
+       (PORT 0 picks a free one and prints it)
 """
 import argparse
 import functools
@@ -21,11 +24,12 @@ TYPES = {".js": "text/javascript", ".wasm": "application/wasm", ".html": "text/h
          ".css": "text/css", ".qbf": "application/octet-stream"}
 
 
-class IsolatedHandler(http.server.SimpleHTTPRequestHandler):
+class SiteHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
+    isolated = True
 
     def end_headers(self):
-        for name, value in ISOLATION_HEADERS.items():
+        for name, value in ISOLATION_HEADERS.items() if self.isolated else ():
             self.send_header(name, value)
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()
@@ -40,11 +44,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("site", nargs="?", default=str(default_site))
     parser.add_argument("--port", type=int, default=8000)
+    parser.add_argument("--no-isolation", action="store_true",
+                        help="leave out the two headers (the page then runs the build without threads)")
     options = parser.parse_args()
     site = pathlib.Path(options.site)
     if not (site / "index.html").is_file():
         sys.exit(f"serve_web: no web build in {site} (run tools/build_web.sh first)")
-    handler = functools.partial(IsolatedHandler, directory=str(site))
+    SiteHandler.isolated = not options.no_isolation
+    handler = functools.partial(SiteHandler, directory=str(site))
     with http.server.ThreadingHTTPServer(("127.0.0.1", options.port), handler) as server:
         print(f"Serving {site} on http://127.0.0.1:{server.server_address[1]}/", flush=True)
         try:

@@ -1,6 +1,6 @@
-// How runs end in the page: bad settings end before the display is touched, with the setting's
-// line shown and exit status 2; a run can be repeated; picking another program ends the one
-// running as a window's close button would.
+// How runs end in the page, in both builds: bad settings end before the display is touched, with
+// the setting's line shown and exit status 2; a run can be repeated; picking another program
+// ends the one running as a window's close button would.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launchChromium } from './browser.mjs';
@@ -16,11 +16,16 @@ const SETTING_ERRORS = [
   },
 ];
 
-describe('endings in the page', () => {
+const BUILDS = [
+  { buildKind: 'worker thread', isolated: true },
+  { buildKind: 'page thread', isolated: false },
+];
+
+for (const { buildKind, isolated } of BUILDS) describe(`endings in the page, on the ${buildKind}`, () => {
   let server;
   let browser;
   before(async () => {
-    server = await startServer();
+    server = await startServer({ isolated });
     browser = await launchChromium();
   });
   after(async () => {
@@ -32,6 +37,7 @@ describe('endings in the page', () => {
     const { page, errors } = await openPage(browser, server.url, query);
     try {
       await check(page);
+      assert.equal((await pageState(page)).buildKind, buildKind);
       assert.deepEqual(errors, []);
     } finally {
       await page.close();

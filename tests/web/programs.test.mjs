@@ -1,6 +1,7 @@
 // Each program in the page against the same program run natively: at a given keyboard read the
 // canvas holds the colour indices of the native headless snapshot at that read; a key then ends
-// it with exit status 0, and nothing on the page fails on the way.
+// it with exit status 0, and nothing on the page fails on the way. Both builds: in a worker
+// thread (page served with the isolation headers) and on the page's thread (without them).
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launchChromium } from './browser.mjs';
@@ -17,11 +18,16 @@ const CASES = [
   { program: 'velmo3', readNumber: 120, settings: { ...UNPACED, VELMO_CLOCK: '13:45:07.50' }, endKey: 'q' },
 ];
 
-describe('programs in the page', () => {
+const BUILDS = [
+  { buildKind: 'worker thread', isolated: true },
+  { buildKind: 'page thread', isolated: false },
+];
+
+for (const { buildKind, isolated } of BUILDS) describe(`programs in the page, on the ${buildKind}`, () => {
   let server;
   let browser;
   before(async () => {
-    server = await startServer();
+    server = await startServer({ isolated });
     browser = await launchChromium();
   });
   after(async () => {
@@ -35,6 +41,7 @@ describe('programs in the page', () => {
       const { page, errors } = await openPage(browser, server.url, { program, hold: readNumber, ...settings });
       try {
         await page.waitForFunction((read) => window.velmoPage.state()?.heldAtRead === read, readNumber);
+        assert.equal((await pageState(page)).buildKind, buildKind);
         const difference = firstDifference(expected, await canvasIndices(page, expected.palette));
         assert.equal(difference, null, `${program} at read ${readNumber}: ${difference}`);
 

@@ -11,12 +11,14 @@ export const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..')
 export const siteDir = process.env.VELMO_WEB_SITE ?? join(root, 'build-web', 'site');
 export const nativeBinDir = process.env.VELMO_NATIVE_BIN ?? join(root, 'build-web', 'native', 'bin');
 
-// tools/serve_web.py on a free port; resolves to { url, stop() } once it listens.
-export function startServer() {
+// tools/serve_web.py on a free port; resolves to { url, stop() } once it listens. Without
+// isolation the page runs the build without threads.
+export function startServer({ isolated = true } = {}) {
   if (!existsSync(join(siteDir, 'index.html'))) {
     throw new Error(`no web build in ${siteDir}: run tools/build_web.sh (or set VELMO_WEB_SITE)`);
   }
-  const server = spawn('python3', [join(root, 'tools', 'serve_web.py'), siteDir, '--port', '0'], {
+  const options = ['--port', '0', ...(isolated ? [] : ['--no-isolation'])];
+  const server = spawn('python3', [join(root, 'tools', 'serve_web.py'), siteDir, ...options], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   return new Promise((resolvePromise, reject) => {

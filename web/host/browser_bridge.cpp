@@ -1,10 +1,7 @@
-// The bridge's one instance, its address for the page, and waits on its words.
+// The bridge's one instance and its address for the page.
 #include "browser_bridge.h"
 
 #include <emscripten/emscripten.h>
-#include <emscripten/threading.h>
-
-#include <climits>
 
 namespace velmo {
 namespace {
@@ -16,12 +13,6 @@ constinit BrowserBridge bridge;
 }  // namespace
 
 BrowserBridge& Bridge() { return bridge; }
-
-void WaitWhileEqual(std::atomic<std::int32_t>& word, std::int32_t expected, double timeoutMs) {
-  emscripten_futex_wait(&word, static_cast<std::uint32_t>(expected), timeoutMs);
-}
-
-void WakeWaiters(std::atomic<std::int32_t>& word) { emscripten_futex_wake(&word, INT_MAX); }
 
 }  // namespace velmo
 

@@ -45,9 +45,4 @@ static_assert(offsetof(BrowserBridge, pixels) == 10 * 4 + BrowserBridge::kKeySlo
 // The one bridge of this program instance.
 BrowserBridge& Bridge();
 
-// Blocks the calling worker until `word` no longer holds `expected`, a wake, or `timeoutMs`.
-void WaitWhileEqual(std::atomic<std::int32_t>& word, std::int32_t expected, double timeoutMs);
-// Wakes every waiter on `word`, the page's asynchronous waits included.
-void WakeWaiters(std::atomic<std::int32_t>& word);
-
 }  // namespace velmo

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "browser_waits.h"
 #include "key_queue.h"
 
 namespace velmo {
@@ -27,6 +28,7 @@ BrowserHost::BrowserHost(BrowserBridge& bridge, std::vector<ScriptedKey> script)
 }
 
 void BrowserHost::CollectKeys(KeyQueue& queue, long readNumber) {
+  LetPageRun();
   lastRead_ = readNumber;
   bridge_.keyboardReads.store(static_cast<std::int32_t>(readNumber));
   while (nextScripted_ < script_.size() && script_[nextScripted_].readNumber <= readNumber) {
@@ -69,6 +71,8 @@ bool BrowserHost::WaitForKey(const Display& display) {
   }
   return true;
 }
+
+void BrowserHost::SleepUntil(Clock::time_point wakeUp) { velmo::SleepUntil(wakeUp); }
 
 bool BrowserHost::CloseRequested() const { return bridge_.closeRequested.load() != 0; }
 

@@ -26,6 +26,7 @@ class BrowserHost : public Host {
   [[nodiscard]] bool CloseRequested() const override;
   // Paints the display as given back (the start-up text screen) as the last frame.
   void Close() override;
+  void SleepUntil(Clock::time_point wakeUp) override;
 
  private:
   void HoldIfAsked(const Display& display);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "browser_waits.h"
 #include "display.h"
 #include "page_image.h"
 

@@ -10,6 +10,7 @@ const KEY_SLOTS = 64;
 const PALETTE_OFFSET = (WORD_COUNT + KEY_SLOTS) * 4;
 const PIXELS_OFFSET = PALETTE_OFFSET + 16 * 3;
 const MAX_PIXELS = 640 * 480;
+const UNSHARED_POLL_MS = 4;
 
 export const FRAME_FREE = 0;
 export const FRAME_READY = 1;
@@ -20,6 +21,8 @@ export class Bridge {
     const base = module._VelmoBridge();
     const buffer = module.HEAPU8.buffer;
     this.words = new Int32Array(buffer, base, WORD_COUNT + KEY_SLOTS);
+    // SharedArrayBuffer itself is undefined on a page that is not cross-origin isolated.
+    this.shared = typeof SharedArrayBuffer !== 'undefined' && buffer instanceof SharedArrayBuffer;
     this.palette = new Uint8Array(buffer, base + PALETTE_OFFSET, 16 * 3);
     this.pixels = new Uint8Array(buffer, base + PIXELS_OFFSET, MAX_PIXELS);
   }
@@ -43,10 +46,15 @@ export class Bridge {
     Atomics.notify(this.words, WORD.keysWritten);
   }
 
-  // Resolves once a frame is ready, or after `timeoutMs`; never blocks the page.
+  // Resolves once a frame is ready, or after `timeoutMs`; never blocks the page. Without shared
+  // memory (the build without threads) nothing can wake a wait, so it looks every few ms.
   async frameReady(timeoutMs) {
-    const wait = Atomics.waitAsync(this.words, WORD.frameState, FRAME_FREE, timeoutMs);
-    if (wait.async) await wait.value;
+    if (this.shared) {
+      const wait = Atomics.waitAsync(this.words, WORD.frameState, FRAME_FREE, timeoutMs);
+      if (wait.async) await wait.value;
+    } else if (this.read('frameState') !== FRAME_READY) {
+      await new Promise((resolve) => { setTimeout(resolve, Math.min(timeoutMs, UNSHARED_POLL_MS)); });
+    }
     return this.read('frameState') === FRAME_READY;
   }
 

@@ -4,7 +4,7 @@
 // before keyboard read N with that read's screen shown (as a snapshot at N would record it).
 import { keySlotFor } from './keys.js';
 import { ScreenPainter, screenSize } from './painter.js';
-import { ProgramRun } from './runner.js';
+import { ProgramRun, buildKind } from './runner.js';
 
 const PROGRAMS = ['velmo1', 'velmo2', 'velmo3'];
 const element = (id) => document.getElementById(id);
@@ -98,6 +98,7 @@ window.velmoPage = {
     keyboardReads: current.keyboardReads,
     heldAtRead: current.heldAtRead,
     framesPresented: current.framesPresented,
+    buildKind,
   },
   resume: () => current?.resume(),
   run: runProgram,

@@ -5,13 +5,18 @@ import { Bridge } from './bridge.js';
 const FRAME_WAIT_MS = 250;
 const factories = new Map();
 
+// A cross-origin isolated page can share memory with a worker: the program runs in one. Elsewhere
+// the build without threads (in single/) runs it on the page's thread.
+export const buildKind = globalThis.crossOriginIsolated ? 'worker thread' : 'page thread';
+const buildFolder = globalThis.crossOriginIsolated ? '' : 'single/';
+
 function loadFactory(name) {
   if (!factories.has(name)) {
     factories.set(name, new Promise((resolve, reject) => {
       const script = document.createElement('script');
-      script.src = `${name}.js`;
+      script.src = `${buildFolder}${name}.js`;
       script.onload = () => resolve(globalThis[`create${name[0].toUpperCase()}${name.slice(1)}`]);
-      script.onerror = () => reject(new Error(`cannot load ${name}.js`));
+      script.onerror = () => reject(new Error(`cannot load ${script.src}`));
       document.head.append(script);
     }));
   }
