@@ -1,5 +1,5 @@
 // Benchmark, not a test: each program in the page at the period pace (VELMO_SPEED=1) and flat
-// out, measured in headless Chromium: passes of its loop per second, frames painted per second,
+// out, in both builds (worker thread, page thread), measured in headless Chromium: passes of its loop per second, frames painted per second,
 // and CPU time per wall second (1.0 = one core) of Chromium, of the program's worker and of the
 // page's main thread.
 // Usage: node paced_rate_bench.mjs [SECONDS]   (needs the web build, like the tests)
@@ -77,21 +77,26 @@ async function measure(browser, serverUrl, { program, readsPerPass }, speed) {
   };
 }
 
-const server = await startServer();
 const browser = await launchChromium();
 try {
   console.log(`Browser build in headless ${browser.version()}, ${seconds} s per figure`);
-  console.log('CPU in cores (1.00 = one core busy): all of Chromium; the program\'s worker; the page painting');
-  console.log('| program | speed | passes/s | frames/s | CPU all | worker | page |');
-  console.log('|---|---|---|---|---|---|---|');
-  for (const entry of PROGRAMS) {
-    for (const speed of ['1', 'max']) {
-      const { passes, frames, cpu } = await measure(browser, server.url, entry, speed);
-      console.log(`| ${entry.program} | ${speed} | ${passes.toFixed(1)} ${entry.pass}s | ${frames.toFixed(1)} | `
-        + `${cpu.total.toFixed(3)} | ${cpu.worker.toFixed(3)} | ${cpu.page.toFixed(3)} |`);
+  console.log('CPU in cores (1.00 = one core busy): all of Chromium; the program\'s worker; the page\'s thread');
+  console.log('| build | program | speed | passes/s | frames/s | CPU all | worker | page |');
+  console.log('|---|---|---|---|---|---|---|---|');
+  for (const [build, isolated] of [['worker thread', true], ['page thread', false]]) {
+    const server = await startServer({ isolated });
+    try {
+      for (const entry of PROGRAMS) {
+        for (const speed of ['1', 'max']) {
+          const { passes, frames, cpu } = await measure(browser, server.url, entry, speed);
+          console.log(`| ${build} | ${entry.program} | ${speed} | ${passes.toFixed(1)} ${entry.pass} | `
+            + `${frames.toFixed(1)} | ${cpu.total.toFixed(3)} | ${cpu.worker.toFixed(3)} | ${cpu.page.toFixed(3)} |`);
+        }
+      }
+    } finally {
+      server.stop();
     }
   }
 } finally {
   await browser.close();
-  server.stop();
 }
