@@ -1,5 +1,6 @@
-// The memory the program's worker thread shares with the page: keys travel in, frames travel
-// out. web/page/bridge.js reads the same layout; change both together.
+// The memory the program shares with the page (with threads, its worker thread's shared memory):
+// keys travel in, frames travel out. web/page/bridge.js reads the same layout; change both
+// together.
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,6 @@
-// The host inside a web page: the program runs in a worker thread, keys arrive from the page's
-// keydown events through shared memory, frames go back to the page's main thread to be painted.
+// The host inside a web page: the program runs in a worker thread (in the build without threads,
+// on the page's thread between its sleeps); keys arrive from the page's keydown events through
+// the bridge's memory, frames go back through it to be painted by the page.
 #pragma once
 
 #include <cstddef>

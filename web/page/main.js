@@ -34,8 +34,8 @@ function describe(run) {
   if (run.phase === 'loading') return `Loading ${run.name}…`;
   if (run.phase === 'ended') {
     return run.exitStatus === null
-      ? `${run.name} stopped unexpectedly. Press Run to run it again.`
-      : `${run.name} ended with exit status ${run.exitStatus}. Press Run to run it again.`;
+      ? `${run.name} stopped unexpectedly. Press Run again to start it anew.`
+      : `${run.name} ended with exit status ${run.exitStatus}. Press Run again to start it anew.`;
   }
   if (run.heldAtRead > 0) return `${run.name} is held before keyboard read ${run.heldAtRead}. Press Continue to go on.`;
   return document.activeElement === canvas
