@@ -10,6 +10,11 @@ const SETTING_ERRORS = [
   { name: 'an unknown key name', query: { VELMO_KEYS: '5:nosuchkey' }, message: /VELMO_KEYS: unknown key 'nosuchkey'/ },
   { name: 'a bad time of day', query: { VELMO_CLOCK: '25:00:00.00' }, message: /VELMO_CLOCK/ },
   {
+    name: 'a host the browser build lacks',
+    query: { VELMO_HOST: 'terminal' },
+    message: /VELMO_HOST: the terminal host is not built into the browser build/,
+  },
+  {
     name: 'a PNG snapshot, which the browser cannot write',
     query: { VELMO_SNAP: '3:screen.png' },
     message: /VELMO_SNAP: PNG snapshots are not available in the browser/,
