@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "errors.h"
 #include "hosts/headless_host.h"
@@ -15,10 +17,18 @@ namespace {
 
 constexpr const char* kHostSetting = "VELMO_HOST";
 
-bool DisplayServerNamed() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+bool Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// The SDL video drivers for the display servers the environment names; only these are tried,
+// so that a missing server costs no attempts (and no messages) from the others.
+std::vector<std::string> NamedDisplayServers() {
+  std::vector<std::string> drivers;
+  if (Named("DISPLAY")) drivers.emplace_back("x11");
+  if (Named("WAYLAND_DISPLAY")) drivers.emplace_back("wayland");
+  return drivers;
 }
 
 bool OnTerminal() { return ::isatty(STDIN_FILENO) != 0 && ::isatty(STDOUT_FILENO) != 0; }
@@ -42,8 +52,9 @@ std::unique_ptr<Host> MakeHost(const Settings& settings) {
     case HostKind::kAuto:
       break;
   }
-  if (DisplayServerNamed()) {
-    if (std::unique_ptr<Host> window = WindowHost::Create(why)) return window;
+  const std::vector<std::string> servers = NamedDisplayServers();
+  if (!servers.empty()) {
+    if (std::unique_ptr<Host> window = WindowHost::Create(why, RenderPath::kMeasure, servers)) return window;
   }
   if (OnTerminal()) return MakeTerminalHost(settings);
   throw SettingError(kHostSetting,

@@ -97,20 +97,37 @@ void TerminalBlockPainter::WriteCell(int upper, int lower, std::string& out) {
   }
 }
 
+void TerminalBlockPainter::FindChangedRows(const Display& display, bool all) {
+  const std::vector<std::uint64_t>& versions = display.Visible().rowVersions;
+  if (sampledRowVersions_.size() != versions.size()) all = true;
+  sampledRowVersions_.resize(versions.size(), 0);
+  changedRows_.assign(versions.size(), all);
+  for (std::size_t y = 0; y < versions.size(); ++y) {
+    if (versions[y] != sampledRowVersions_[y]) changedRows_[y] = true;
+    sampledRowVersions_[y] = versions[y];
+  }
+}
+
 void TerminalBlockPainter::Paint(const Display& display, const CellBlock& block, std::string& out) {
   SetPalette(display.Palette());
+  const ModeInfo& mode = display.Mode();
   const auto cellCount = static_cast<std::size_t>(block.rows) * static_cast<std::size_t>(block.columns);
-  if (!(block == drawnBlock_) || drawn_.size() != cellCount) {
+  const bool newGeometry = !(block == drawnBlock_) || drawn_.size() != cellCount || mode.number != sampledMode_;
+  if (newGeometry) {
     drawnBlock_ = block;
     drawn_.assign(cellCount, 0);
     known_.assign(cellCount, false);
+    sampler_.Reset(mode.width, mode.height, block.columns, block.rows * 2);
   }
-  const ModeInfo& mode = display.Mode();
-  sampler_.Sample(display.Visible().pixels.data(), mode.width, mode.height, block.columns, block.rows * 2, samples_);
+  FindChangedRows(display, newGeometry || display.VisiblePage() != sampledPage_);
+  sampledMode_ = mode.number;
+  sampledPage_ = display.VisiblePage();
+  sampler_.Update(display.Visible().pixels.data(), changedRows_);
+  const std::vector<std::uint8_t>& samples = sampler_.Output();
   cursorRow_ = cursorColumn_ = -1;  // other output may have moved it since the last paint
   const auto columns = static_cast<std::size_t>(block.columns);
   for (int row = 0; row < block.rows; ++row) {
-    const std::uint8_t* upper = samples_.data() + static_cast<std::size_t>(2 * row) * columns;
+    const std::uint8_t* upper = samples.data() + static_cast<std::size_t>(2 * row) * columns;
     const std::uint8_t* lower = upper + columns;
     for (int column = 0; column < block.columns; ++column) {
       const auto index = static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(column);

@@ -34,13 +34,18 @@ class TerminalBlockPainter {
 
  private:
   void SetPalette(const std::array<Rgb, 16>& palette);
+  // Marks the source rows changed since the last paint; all of them for another page or size.
+  void FindChangedRows(const Display& display, bool all);
   void MoveTo(int row, int column, std::string& out);
   void WriteCell(int upper, int lower, std::string& out);
   void SetColours(int foreground, int background, std::string& out);
 
   TerminalColourDepth depth_;
   ThinLineSampler sampler_;
-  std::vector<std::uint8_t> samples_;  // block.columns x 2 * block.rows colour indices
+  std::vector<std::uint64_t> sampledRowVersions_;
+  std::vector<bool> changedRows_;
+  int sampledMode_ = -1;
+  int sampledPage_ = -1;
   std::vector<std::uint8_t> drawn_;
   std::vector<bool> known_;            // per cell: drawn_ holds what the terminal shows
   CellBlock drawnBlock_;

@@ -9,7 +9,8 @@ namespace velmo {
 CellBlock FitPictureInTerminal(int terminalRows, int terminalColumns, double cellAspect) {
   const double columnsPerRow = 4.0 / 3.0 * cellAspect;
   CellBlock block;
-  block.rows = std::min(terminalRows, static_cast<int>(std::floor(terminalColumns / columnsPerRow)));
+  // Half a column of slack: 133 columns make a 4:3 picture of 50 rows, within a quarter percent.
+  block.rows = std::min(terminalRows, static_cast<int>(std::floor((terminalColumns + 0.5) / columnsPerRow)));
   block.rows = std::max(block.rows, 1);
   block.columns = std::clamp(static_cast<int>(std::lround(block.rows * columnsPerRow)), 1, std::max(terminalColumns, 1));
   block.top = std::max(0, (terminalRows - block.rows) / 2);

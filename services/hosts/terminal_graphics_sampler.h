@@ -18,17 +18,36 @@ namespace velmo {
 // its colour; an edge between two regions moves by at most one output pixel.
 class ThinLineSampler {
  public:
-  // Samples `source` (width x height, row after row) onto `outWidth` x `outHeight` into `out`.
+  // A new geometry: `width` x `height` source pixels onto `outWidth` x `outHeight`; the next
+  // update samples everything.
+  void Reset(int width, int height, int outWidth, int outHeight);
+  // Samples `source` again where its rows marked in `changedRows` (one flag per source row)
+  // lie, and every output pixel whose neighbourhood they touch; everything after a Reset.
+  void Update(const std::uint8_t* source, const std::vector<bool>& changedRows);
+  // The output, row after row.
+  [[nodiscard]] const std::vector<std::uint8_t>& Output() const { return out_; }
+
+  // Reset and a full update in one.
   void Sample(const std::uint8_t* source, int width, int height, int outWidth, int outHeight,
               std::vector<std::uint8_t>& out);
 
  private:
-  void MeasureAreas(const std::uint8_t* source, int width, int height, int outWidth, int outHeight);
-  [[nodiscard]] std::uint8_t LocalBackground(int x, int y, int outWidth, int outHeight) const;
+  void MeasureAreaRow(const std::uint8_t* source, int outY);
+  void ChooseRow(int outY);
+  [[nodiscard]] std::uint8_t LocalBackground(int x, int y) const;
 
+  int width_ = 0;
+  int outWidth_ = 0;
+  int outHeight_ = 0;
+  bool all_ = true;
+  std::vector<int> columnStarts_;  // outWidth + 1 entries; area x covers [start, end)
+  std::vector<int> columnEnds_;
+  std::vector<int> rowStarts_;
+  std::vector<int> rowEnds_;
   std::vector<std::uint8_t> majority_;
   std::vector<std::uint8_t> runnerUp_;  // kNone when the area has one colour only
-  std::vector<int> columnStarts_;
+  std::vector<std::uint8_t> out_;
+  std::vector<bool> measured_;  // per output row, scratch
 };
 
 }  // namespace velmo

@@ -29,11 +29,11 @@ void ReportDisplayLoss() {
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, length);
 }
 
-void WatchForDisplayLoss(const std::string& programName) {
+void WatchForDisplayLoss(const std::string& programName, [[maybe_unused]] bool x11Connection) {
   const std::string text = programName + ": the display server went away\n";
   std::strncpy(message, text.c_str(), sizeof message - 1);
 #if VELMO_HAVE_X11
-  XSetIOErrorHandler(OnConnectionLost);
+  if (x11Connection) XSetIOErrorHandler(OnConnectionLost);
 #endif
 }
 

@@ -6,9 +6,9 @@
 
 namespace velmo {
 
-// Arms the ending for the X display connection (when built with Xlib); `programName` starts
-// the message.
-void WatchForDisplayLoss(const std::string& programName);
+// Names the program in the message, and with `x11Connection` (and Xlib built in) arms the
+// ending for a broken connection to the X server.
+void WatchForDisplayLoss(const std::string& programName, bool x11Connection);
 
 // Writes "<program>: the display server went away" to standard error.
 void ReportDisplayLoss();

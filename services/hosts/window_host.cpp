@@ -25,8 +25,9 @@ constexpr int kScreenHeight = 480;
 
 }  // namespace
 
-std::unique_ptr<WindowHost> WindowHost::Create(std::string& why, RenderPath path) {
-  auto video = std::make_unique<SdlVideo>();
+std::unique_ptr<WindowHost> WindowHost::Create(std::string& why, RenderPath path,
+                                               const std::vector<std::string>& drivers) {
+  auto video = std::make_unique<SdlVideo>(drivers);
   if (!video->Started()) {
     why = video->Error();
     return nullptr;
@@ -41,7 +42,7 @@ WindowHost::~WindowHost() { Close(); }
 void WindowHost::Open(const std::string& programName) {
   programName_ = programName;
   CreateWindow(programName);
-  if (video_->DriverName() == "x11") WatchForDisplayLoss(programName);
+  WatchForDisplayLoss(programName, video_->DriverName() == "x11");
   SDL_StartTextInput();
   // Measured on the start-up screen, before the program's clock matters.
   const Display startup;
@@ -52,22 +53,16 @@ void WindowHost::Open(const std::string& programName) {
   openedAt_ = Now();
 }
 
-// The largest whole multiple of 640x480 that fits the desktop, centred on it.
+// The largest whole multiple of 640x480 that fits the desktop (the main display's area less its
+// panels), centred on it.
 void WindowHost::CreateWindow(const std::string& title) {
-  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
-                                 kScreenHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
-  if (!window_) throw SettingError(kHostSetting, std::string("cannot open a window: ") + SDL_GetError());
-  SDL_Window* window = window_.get();
-  SDL_SetWindowMinimumSize(window, kScreenWidth / 2, kScreenHeight / 2);
-  const int displayIndex = std::max(0, SDL_GetWindowDisplayIndex(window));
   SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};
-  if (SDL_GetDisplayUsableBounds(displayIndex, &desktop) != 0) SDL_GetDisplayBounds(displayIndex, &desktop);
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
-  const int factor = WholeFactorWithin(desktop.w - left - right, desktop.h - top - bottom);
-  SDL_SetWindowSize(window, kScreenWidth * factor, kScreenHeight * factor);
-  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex), SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex));
-  SDL_ShowWindow(window);
+  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
+  const int factor = WholeFactorWithin(desktop.w, desktop.h);
+  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * factor,
+                                 kScreenHeight * factor, SDL_WINDOW_RESIZABLE));
+  if (!window_) throw SettingError(kHostSetting, std::string("cannot open a window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_.get(), kScreenWidth / 2, kScreenHeight / 2);
 }
 
 void WindowHost::Close() {

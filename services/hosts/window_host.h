@@ -17,8 +17,10 @@ namespace velmo {
 
 class WindowHost : public Host {
  public:
-  // Starts SDL's video. Nullptr, with the reason in `why`, when no display can be reached.
-  static std::unique_ptr<WindowHost> Create(std::string& why, RenderPath path = RenderPath::kMeasure);
+  // Starts SDL's video on the first of `drivers` that works (SDL's choice when none are named).
+  // Nullptr, with the reason in `why`, when no display can be reached.
+  static std::unique_ptr<WindowHost> Create(std::string& why, RenderPath path = RenderPath::kMeasure,
+                                            const std::vector<std::string>& drivers = {});
   ~WindowHost() override;
 
   // Opens the window; throws SettingError naming VELMO_HOST when it cannot.

@@ -31,24 +31,35 @@ int WholeFactorWithin(int width, int height) {
   return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
 }
 
-// Output pixel o samples the picture magnified k times (k the whole factor) at its centre,
-// (o + 1/2) * k * source / output - 1/2, interpolating between the two nearest magnified pixels.
-// Both belong to the same source pixel except at the edge between two, so only edges blend.
+// Output pixel o covers source span [o * source / output, (o + 1) * source / output). Enlarging,
+// a span lies within one source pixel (copied) or straddles the edge of two (blended by how
+// much of each it covers), so at a whole factor nothing blends, and otherwise only one output
+// pixel per source edge does. Shrinking, each output takes the source pixel at its centre.
 std::vector<AxisSample> SharpAxisMap(int sourceSize, int outputSize) {
-  const long whole = std::max(1, outputSize / sourceSize);
-  const long magnified = whole * sourceSize;
   std::vector<AxisSample> map(static_cast<std::size_t>(std::max(outputSize, 0)));
-  for (long o = 0; o < outputSize; ++o) {
-    const long position = (2 * o + 1) * magnified * 128 / outputSize - 128;  // in 1/256 pixel
-    const long below = position >= 0 ? position / 256 : -1;
-    const long fraction = position - below * 256;
-    const long first = std::clamp(below, 0L, magnified - 1) / whole;
-    const long second = std::clamp(below + 1, 0L, magnified - 1) / whole;
+  const long in = sourceSize;
+  const long out = outputSize;
+  for (long o = 0; o < out; ++o) {
     AxisSample& sample = map[static_cast<std::size_t>(o)];
+    if (out < in) {
+      sample.first = sample.second = static_cast<int>((2 * o + 1) * in / (2 * out));
+      continue;
+    }
+    const long start = o * in;      // in 1/out of a source pixel
+    const long end = start + in;
+    const long first = start / out;
+    const long last = (end - 1) / out;
     sample.first = static_cast<int>(first);
-    sample.second = static_cast<int>(second);
-    sample.weight = first == second ? 0 : static_cast<std::uint32_t>(fraction);
-    if (sample.weight == 0) sample.second = sample.first;
+    sample.second = static_cast<int>(last);
+    if (first != last) {
+      const long coveredByLast = end - last * out;
+      sample.weight = static_cast<std::uint32_t>((coveredByLast * 256 + in / 2) / in);
+    }
+    if (sample.weight == 256) sample.first = sample.second;
+    if (sample.weight == 0 || sample.weight == 256) {
+      sample.second = sample.first;
+      sample.weight = 0;
+    }
   }
   return map;
 }

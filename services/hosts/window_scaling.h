@@ -1,6 +1,7 @@
-// Sharp scaling of the picture onto a window: nearest-neighbour to the largest whole factor,
-// then linear interpolation for the remaining fraction, so pixels stay crisp and only the
-// edges between them blend. Pixels are 32-bit values in the window's own format.
+// Sharp scaling of the picture onto a window: each source pixel becomes a whole number of crisp
+// output pixels, and only an output pixel that straddles the edge between two source pixels
+// blends them (by area). At a whole factor that is plain nearest-neighbour. Pixels are 32-bit
+// values in the window's own format.
 #pragma once
 
 #include <array>
@@ -26,7 +27,7 @@ PixelRect FitFourByThree(int width, int height);
 int WholeFactorWithin(int width, int height);
 
 // Where one output pixel of an axis takes its colour: `first`, blended towards `second` by
-// `weight`/256. The weight is 0 wherever the whole factor alone decides.
+// `weight`/256; the weight is 0 (and second == first) for an output inside one source pixel.
 struct AxisSample {
   int first = 0;
   int second = 0;

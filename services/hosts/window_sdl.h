@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmo {
 
@@ -30,7 +31,10 @@ using SdlSurface = std::unique_ptr<SDL_Surface, SdlSurfaceDelete>;
 // false (and Error() says why) when no display could be reached.
 class SdlVideo {
  public:
-  SdlVideo();
+  // Tries the video drivers named in order ("x11", "wayland"), or SDL's own choice when none
+  // are. SDL's drivers that show nobody anything (offscreen, dummy) count only when the
+  // SDL_VIDEODRIVER environment variable asks for them, as the tests do.
+  explicit SdlVideo(const std::vector<std::string>& drivers = {});
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
   ~SdlVideo();

@@ -1,0 +1,151 @@
+// The window host's cost at 1280x960: CPU per present through each presentation path, for a
+// full-screen change and for one pass of the window demo, and the host's CPU while nothing
+// changes. Needs a display server; on a machine without one run it under
+// `xvfb-run -s "-screen 0 1280x1024x24"`.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <memory>
+#include <string>
+
+#include "display.h"
+#include "hosts/window_frame.h"
+#include "hosts/window_host.h"
+#include "hosts/window_render_choice.h"
+#include "hosts/window_sdl.h"
+#include "key_queue.h"
+#include "window_scenes.h"
+
+namespace velmo::bench {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 960;
+constexpr double kPresentBudgetMs = 3.0;
+constexpr double kIdleBudgetCoreShare = 0.01;
+
+double ProcessCpuSeconds() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+enum class Scene { kFullChange, kDemoPass, kTextFullChange };
+
+void SetUpScene(Display& display, Scene scene) {
+  if (scene == Scene::kTextFullChange) {
+    display.SetMode(TextMode());
+    display.cursor.shown = false;
+  } else {
+    DrawDemoScreen(display);
+  }
+}
+
+void Change(Display& display, Scene scene, int step) {
+  if (scene == Scene::kDemoPass) {
+    DemoStep(display, step);
+  } else {
+    FullChange(display, step);
+  }
+}
+
+// Presents the scene's changes one after another straight through a presenter (the host's 70 a
+// second pace left out), counting only the frame update and the present.
+void PresentCost(benchmark::State& state, RenderPath path, Scene scene) {
+  SdlVideo video;
+  if (!video.Started()) {
+    state.SkipWithError(("no display server: " + video.Error()).c_str());
+    return;
+  }
+  SdlWindow window(SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0));
+  Display display;
+  SetUpScene(display, scene);
+  WindowFrame frame;
+  frame.Update(display, BlinkPhase{});
+  std::unique_ptr<WindowPresenter> presenter = ChoosePresenter(window.get(), frame, path);
+  if (!presenter) {
+    state.SkipWithError("no presenter for this path");
+    return;
+  }
+  presenter->Present(frame, frame.TakeChangedRows(), true);
+  double cpuSeconds = 0;
+  int step = 0;
+  for (auto _ : state) {
+    Change(display, scene, ++step);
+    const double start = ProcessCpuSeconds();
+    frame.Update(display, BlinkPhase{});
+    presenter->Present(frame, frame.TakeChangedRows(), false);
+    const double spent = ProcessCpuSeconds() - start;
+    cpuSeconds += spent;
+    state.SetIterationTime(spent);
+    SDL_PumpEvents();
+  }
+  const double msPerPresent = cpuSeconds / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["cpu_ms_per_present"] = msPerPresent;
+  state.counters["ratio"] = msPerPresent;
+  state.counters["max"] = kPresentBudgetMs;
+  state.SetLabel(presenter->Name());
+}
+
+// The host opened as a program gets it (the path measured), on a page that never changes.
+std::unique_ptr<WindowHost> OpenIdleHost(benchmark::State& state, Display& display) {
+  std::string why;
+  std::unique_ptr<WindowHost> host = WindowHost::Create(why);
+  if (!host) {
+    state.SkipWithError(("no display server: " + why).c_str());
+    return nullptr;
+  }
+  host->Open("bench");
+  DrawDemoScreen(display);
+  host->Show(display);
+  return host;
+}
+
+// A keyboard read's host work while nothing changes: collecting keys and Show.
+void IdleKeyboardRead(benchmark::State& state) {
+  Display display;
+  std::unique_ptr<WindowHost> host = OpenIdleHost(state, display);
+  if (!host) return;
+  KeyQueue queue;
+  for (auto _ : state) {
+    host->CollectKeys(queue, 1);
+    host->Show(display);
+  }
+}
+
+// Waiting for a key (the error ending's wait) on an unchanged screen for one second: the
+// share of a core the host takes.
+void IdleWaitForKey(benchmark::State& state) {
+  Display display;
+  std::unique_ptr<WindowHost> host = OpenIdleHost(state, display);
+  if (!host) return;
+  double share = 0;
+  for (auto _ : state) {
+    const double wallStart = WallSeconds();
+    const double cpuStart = ProcessCpuSeconds();
+    while (WallSeconds() - wallStart < 1.0) host->WaitForKey(display);
+    share = (ProcessCpuSeconds() - cpuStart) / (WallSeconds() - wallStart);
+    state.SetIterationTime(WallSeconds() - wallStart);
+  }
+  state.counters["core_share"] = share;
+  state.counters["ratio"] = share;
+  state.counters["max"] = kIdleBudgetCoreShare;
+}
+
+BENCHMARK_CAPTURE(PresentCost, SurfaceFullChange, RenderPath::kSurface, Scene::kFullChange)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PresentCost, SurfaceDemoPass, RenderPath::kSurface, Scene::kDemoPass)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PresentCost, SurfaceTextFullChange, RenderPath::kSurface, Scene::kTextFullChange)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PresentCost, RendererFullChange, RenderPath::kRenderer, Scene::kFullChange)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PresentCost, RendererDemoPass, RenderPath::kRenderer, Scene::kDemoPass)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PresentCost, MeasuredFullChange, RenderPath::kMeasure, Scene::kFullChange)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleKeyboardRead);
+BENCHMARK(IdleWaitForKey)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velmo::bench

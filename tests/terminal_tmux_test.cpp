@@ -1,0 +1,138 @@
+// The graphics modes in a real terminal: velmo3 and velmo2 run inside a private tmux server; the
+// pane's cells and colours (capture-pane -e) show the title bar, the work area and a moving
+// banner, a resize redraws the picture to the new size, and after the end the terminal is given
+// back. Skipped without tmux.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "hosts/terminal_colours.h"
+#include "palette.h"
+#include "terminal_screen_model.h"
+#include "test_support.h"
+#include "window_test_support.h"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TerminalColour;
+
+class TmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::CommandExists("tmux")) GTEST_SKIP() << "tmux is not installed";
+    folder_ = testing::MakeTempDirectory(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    socket_ = "velmo-test-" + std::to_string(::getpid());
+    std::ofstream(folder_ + "/tmux.conf") << "";
+    std::filesystem::copy_file(std::string(VELMO_BIN_DIR) + "/../share/velmo.qbf", folder_ + "/velmo.qbf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    if (!socket_.empty()) Tmux("kill-server");
+  }
+
+  testing::CommandResult Tmux(const std::string& arguments) {
+    return testing::RunOnDisplay("", "tmux -L " + socket_ + " -f " + folder_ + "/tmux.conf " + arguments);
+  }
+  // Runs the program from a shell that stays, so that the terminal it gives back can be seen.
+  void Start(const std::string& program, const std::string& colourTerm) {
+    const std::string command = "cd " + folder_ + " && env " + (colourTerm.empty() ? "-u COLORTERM" : "COLORTERM=" + colourTerm) +
+                                " VELMO_HOST=terminal TERM=tmux-256color " + testing::Binary(program) +
+                                "; echo ended-with-$?; exec sleep 60";
+    ASSERT_TRUE(Tmux("new-session -d -s main -x 160 -y 60 '" + command + "'").succeeded);
+  }
+  std::string Format(const std::string& format) {
+    std::string out = Tmux("display-message -p -t main '" + format + "'").output;
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  // The program's exit status as the shell reports it, once the program ended.
+  std::string WaitForEnd() {
+    for (int i = 0; i < 100; ++i) {
+      const std::string text = Tmux("capture-pane -p -t main").output;
+      const std::size_t at = text.find("ended-with-");
+      if (at != std::string::npos) return text.substr(at + 11, text.find_first_of(" \n", at) - at - 11);
+      std::this_thread::sleep_for(50ms);
+    }
+    return "(still running)";
+  }
+  // The pane as a model terminal: capture-pane -e gives each row's characters with the colours
+  // as they change along the rows (-N: with the blanks at their ends).
+  testing::TerminalScreenModel Capture(int rows, int columns) {
+    const std::string text = Tmux("capture-pane -e -N -p -t main").output;
+    testing::TerminalScreenModel screen(rows, columns);
+    std::size_t start = 0;
+    for (int row = 0; row < rows && start < text.size(); ++row) {
+      const std::size_t end = text.find('\n', start);
+      screen.Apply("\x1b[" + std::to_string(row + 1) + ";1H");
+      screen.Apply(std::string_view(text).substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return screen;
+  }
+
+  std::string folder_;
+  std::string socket_;
+};
+
+TerminalColour Shown(const Rgb& colour, bool trueColour) {
+  return trueColour ? testing::Direct(colour) : testing::Indexed(Nearest256(colour));
+}
+
+// velmo3 fills 160x60 cells: 120 half-cell rows for its 480 lines, four lines each.
+TEST_F(TmuxTest, Velmo3ShowsItsTitleBarAndWorkAreaInItsColoursAndGivesTheTerminalBackAfterQ) {
+  for (const bool trueColour : {true, false}) {
+    Start("velmo3", trueColour ? "truecolor" : "");
+    std::this_thread::sleep_for(1500ms);
+    const testing::TerminalScreenModel screen = Capture(60, 160);
+    const Rgb blue = kStandardPalette[1];
+    const Rgb black = kStandardPalette[0];
+    int blueTitleCells = 0;
+    for (int column = 0; column < 160; ++column) {
+      blueTitleCells += screen.HalfColour(2, column, true) == Shown(blue, trueColour) ? 1 : 0;
+    }
+    EXPECT_GT(blueTitleCells, 100) << "the title bar, lines 8 to 11; true colour " << trueColour;
+    EXPECT_EQ(screen.HalfColour(50, 140, true), Shown(black, trueColour)) << "the work area";
+    EXPECT_EQ(screen.HalfColour(50, 140, false), Shown(black, trueColour)) << "the work area";
+
+    Tmux("send-keys -t main q");
+    EXPECT_EQ(WaitForEnd(), "0");
+    EXPECT_EQ(Format("#{alternate_on}"), "0") << "the normal screen is back";
+    EXPECT_EQ(Format("#{cursor_flag}"), "1") << "the cursor shows";
+    Tmux("kill-server");
+  }
+}
+
+TEST_F(TmuxTest, Velmo2MovesItsBannerAndARedrawFitsTheResizedTerminal) {
+  Start("velmo2", "truecolor");
+  std::this_thread::sleep_for(1000ms);
+  const std::string first = Tmux("capture-pane -e -p -t main").output;
+  std::this_thread::sleep_for(500ms);
+  const std::string second = Tmux("capture-pane -e -p -t main").output;
+  EXPECT_NE(first, second) << "the banner moves";
+
+  // 100x40 cells take a 99x37 picture: 74 half-cell rows for 350 lines.
+  ASSERT_TRUE(Tmux("resize-window -t main -x 100 -y 40").succeeded);
+  std::this_thread::sleep_for(700ms);
+  const testing::TerminalScreenModel screen = Capture(40, 100);
+  int painted = 0;
+  for (int row = 0; row < 40; ++row) {
+    for (int column = 0; column < 100; ++column) {
+      painted += screen.HalfColour(row, column, true).direct ? 1 : 0;
+    }
+  }
+  EXPECT_GE(painted, 37 * 99 * 9 / 10) << "the picture is redrawn at the new size";
+  EXPECT_LE(painted, 37 * 99);
+
+  Tmux("send-keys -t main Up");
+  EXPECT_EQ(WaitForEnd(), "0");
+  EXPECT_EQ(Format("#{alternate_on}"), "0");
+  EXPECT_EQ(Format("#{cursor_flag}"), "1");
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,201 @@
+// The window host on SDL's dummy video driver (a window kept in memory): the window it opens,
+// the keys it hands over and keeps, the close button, a lost display, and the picture both
+// presentation paths put into the window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "display.h"
+#include "errors.h"
+#include "hosts/window_host.h"
+#include "key_queue.h"
+#include "machine.h"
+#include "program.h"
+#include "screen.h"
+#include "screen_modes.h"
+#include "test_support.h"
+
+namespace velmo {
+namespace {
+
+class DummyVideo : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("SDL_VIDEODRIVER", "dummy", 1); }
+  void TearDown() override { ::unsetenv("SDL_VIDEODRIVER"); }
+
+  static std::unique_ptr<WindowHost> OpenHost(RenderPath path = RenderPath::kMeasure) {
+    std::string why;
+    std::unique_ptr<WindowHost> host = WindowHost::Create(why, path);
+    EXPECT_NE(host, nullptr) << why;
+    if (host) host->Open("velmo-test");
+    return host;
+  }
+
+  static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+  static void PushText(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+    Push(event);
+  }
+  static void PushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    Push(event);
+  }
+  static void PushCloseButton(SDL_Window* window) {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(window);
+    Push(close);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+  }
+  static std::vector<std::string> Collect(WindowHost& host) {
+    KeyQueue queue;
+    host.CollectKeys(queue, 1);
+    std::vector<std::string> keys;
+    while (!queue.Empty()) keys.push_back(queue.Take());
+    return keys;
+  }
+};
+
+TEST_F(DummyVideo, OpensAWindowTitledWithTheProgramAtAWholeMultipleOf640x480) {
+  std::unique_ptr<WindowHost> host = OpenHost();
+  ASSERT_NE(host, nullptr);
+  SDL_Window* window = host->Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "velmo-test");
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  EXPECT_EQ(width % 640, 0);
+  EXPECT_EQ(width / 640 * 480, height);
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0U);
+  EXPECT_NE(std::string(host->RenderPathName()), "");
+  host->Close();
+  host->Close();  // a second close does nothing
+}
+
+TEST_F(DummyVideo, HandsOverKeysInTheOrderTheyWereTyped) {
+  std::unique_ptr<WindowHost> host = OpenHost();
+  ASSERT_NE(host, nullptr);
+  PushText("a");
+  PushKey(SDLK_a);  // the press behind the text gives nothing more
+  PushKey(SDLK_UP);
+  PushText("b");
+  PushKey(SDLK_RETURN);
+  PushKey(SDLK_c, KMOD_LCTRL);
+  EXPECT_EQ(Collect(*host), (std::vector<std::string>{"a", ExtendedKey(72), "b", "\r", "\x03"}));
+}
+
+TEST_F(DummyVideo, KeepsAltEnterAndCtrlF5AndSavesNumberedScreenshotsOfTheVisiblePage) {
+  const std::string folder = testing::MakeTempDirectory("window-screenshot");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  {
+    std::unique_ptr<WindowHost> host = OpenHost();
+    ASSERT_NE(host, nullptr);
+    Display display;
+    display.SetMode(*FindMode(12));
+    display.FillRect(0, 0, 639, 15, 1);
+    PushKey(SDLK_RETURN, KMOD_LALT);
+    PushKey(SDLK_F5, KMOD_LCTRL);
+    EXPECT_TRUE(Collect(*host).empty());
+    EXPECT_NE(SDL_GetWindowFlags(host->Window()) & SDL_WINDOW_FULLSCREEN, 0U);
+    host->Show(display);
+    PushKey(SDLK_F5, KMOD_RCTRL);
+    Collect(*host);
+    host->Show(display);
+  }
+  std::filesystem::current_path(previous);
+  for (const char* name : {"velmo-test-001.png", "velmo-test-002.png"}) {
+    const IndexedImage image = testing::ReadIndexedPng(folder + "/" + name);
+    ASSERT_EQ(image.width, 640) << name;
+    ASSERT_EQ(image.height, 480) << name;
+    EXPECT_EQ(image.pixels[0], 1) << name;
+    EXPECT_EQ(image.pixels[16 * 640], 0) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/velmo-test-003.png"));
+}
+
+TEST_F(DummyVideo, TheCloseButtonEndsTheProgramWithStatusZero) {
+  std::string why;
+  std::unique_ptr<WindowHost> host = WindowHost::Create(why);
+  ASSERT_NE(host, nullptr) << why;
+  WindowHost* window = host.get();
+  Machine machine("velmo-test", std::move(host), Settings{});
+  MachineBinding binding(machine);
+  PushCloseButton(window->Window());
+  const int status = RunOnMachine(machine, [] {
+    for (;;) PollKey();  // a program that never gets its key
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(DummyVideo, AQuitNoCloseButtonAskedForIsALostDisplayAndEndsWithStatusOne) {
+  std::unique_ptr<WindowHost> host = OpenHost();
+  ASSERT_NE(host, nullptr);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Push(quit);
+  ::testing::internal::CaptureStderr();
+  int status = -1;
+  try {
+    Collect(*host);
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+  }
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(errors.find("velmo-test: the display server went away"), std::string::npos) << errors;
+}
+
+class PresentPaths : public DummyVideo, public ::testing::WithParamInterface<RenderPath> {};
+
+// Mode 12 with four coloured quarters: the window shows them at the window's scale, and a
+// later change of one quarter shows too.
+TEST_P(PresentPaths, ShowTheVisiblePageScaledIntoTheWindow) {
+  std::unique_ptr<WindowHost> host = OpenHost(GetParam());
+  ASSERT_NE(host, nullptr);
+  Display display;
+  display.SetMode(*FindMode(12));
+  display.FillRect(0, 0, 319, 239, 1);
+  display.FillRect(320, 0, 639, 239, 4);
+  display.FillRect(0, 240, 319, 479, 14);
+  host->Show(display);
+  SDL_Surface* surface = SDL_GetWindowSurface(host->Window());
+  ASSERT_NE(surface, nullptr);
+  const auto colourAt = [&](double fx, double fy) {
+    const int x = static_cast<int>(fx * surface->w);
+    const int y = static_cast<int>(fy * surface->h);
+    Uint8 r = 0, g = 0, b = 0;
+    const Uint32 pixel = static_cast<const Uint32*>(surface->pixels)[y * (surface->pitch / 4) + x];
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    return Rgb{r, g, b};
+  };
+  EXPECT_EQ(colourAt(0.25, 0.25), kStandardPalette[1]);
+  EXPECT_EQ(colourAt(0.75, 0.25), kStandardPalette[4]);
+  EXPECT_EQ(colourAt(0.25, 0.75), kStandardPalette[14]);
+  EXPECT_EQ(colourAt(0.75, 0.75), kStandardPalette[0]);
+
+  display.FillRect(320, 240, 639, 479, 15);
+  SDL_Delay(20);  // past the 70 Hz pace
+  host->Show(display);
+  EXPECT_EQ(colourAt(0.75, 0.75), kStandardPalette[15]);
+  EXPECT_EQ(colourAt(0.25, 0.25), kStandardPalette[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PresentPaths, ::testing::Values(RenderPath::kSurface, RenderPath::kRenderer),
+                         [](const ::testing::TestParamInfo<RenderPath>& path) {
+                           return path.param == RenderPath::kSurface ? "Surface" : "Renderer";
+                         });
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,137 @@
+// Sharp scaling onto the window: the 4:3 fit, the whole factor, and what each output pixel shows
+// (crisp copies inside source pixels, blends only on the edges between them).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "hosts/window_scaling.h"
+#include "test_support.h"
+
+namespace velmo {
+namespace {
+
+struct FitCase {
+  const char* name;
+  int width;
+  int height;
+  PixelRect expected;
+};
+
+class FourByThreeFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FourByThreeFit, CentresTheLargest4By3Rectangle) {
+  const PixelRect rect = FitFourByThree(GetParam().width, GetParam().height);
+  EXPECT_EQ(rect.x, GetParam().expected.x);
+  EXPECT_EQ(rect.y, GetParam().expected.y);
+  EXPECT_EQ(rect.width, GetParam().expected.width);
+  EXPECT_EQ(rect.height, GetParam().expected.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FourByThreeFit,
+                         ::testing::Values(FitCase{"Exact", 1280, 960, {0, 0, 1280, 960}},
+                                           FitCase{"Wide", 1920, 1080, {240, 0, 1440, 1080}},
+                                           FitCase{"Tall", 800, 1000, {0, 200, 800, 600}},
+                                           FitCase{"OddWide", 1001, 600, {100, 0, 800, 600}}),
+                         testing::CaseName());
+
+TEST(WholeFactorTest, IsTheLargestMultipleOf640x480ThatFits) {
+  EXPECT_EQ(WholeFactorWithin(1280, 1024), 2);
+  EXPECT_EQ(WholeFactorWithin(1920, 1080), 2);
+  EXPECT_EQ(WholeFactorWithin(2560, 1440), 3);
+  EXPECT_EQ(WholeFactorWithin(3840, 2160), 4);
+  EXPECT_EQ(WholeFactorWithin(1279, 959), 1);
+  EXPECT_EQ(WholeFactorWithin(300, 200), 1);  // never below 1
+}
+
+TEST(SharpAxisMapTest, AWholeFactorIsPureNearestNeighbour) {
+  const std::vector<AxisSample> map = SharpAxisMap(640, 1280);
+  ASSERT_EQ(map.size(), 1280U);
+  for (int o = 0; o < 1280; ++o) {
+    EXPECT_EQ(map[static_cast<std::size_t>(o)].first, o / 2) << o;
+    EXPECT_EQ(map[static_cast<std::size_t>(o)].weight, 0U) << o;
+  }
+}
+
+struct AxisCase {
+  const char* name;
+  int source;
+  int output;
+};
+
+class SharpAxisMapProperties : public ::testing::TestWithParam<AxisCase> {};
+
+// Every source pixel shows; the map runs in order; blending happens only between neighbours,
+// at most once per source edge (so the rest of every source pixel is a crisp copy).
+TEST_P(SharpAxisMapProperties, KeepsPixelsCrispAndBlendsOnlyTheirEdges) {
+  const auto [name, source, output] = GetParam();
+  const std::vector<AxisSample> map = SharpAxisMap(source, output);
+  std::vector<int> shown(static_cast<std::size_t>(source), 0);
+  int blends = 0;
+  for (std::size_t o = 0; o < map.size(); ++o) {
+    const AxisSample& sample = map[o];
+    ASSERT_GE(sample.first, 0);
+    ASSERT_LT(sample.second, source);
+    if (o > 0) {
+      EXPECT_GE(sample.first, map[o - 1].first);
+    }
+    if (sample.weight == 0) {
+      EXPECT_EQ(sample.first, sample.second);
+      ++shown[static_cast<std::size_t>(sample.first)];
+    } else {
+      EXPECT_EQ(sample.second, sample.first + 1);
+      EXPECT_LT(sample.weight, 256U);
+      ++blends;
+    }
+  }
+  if (output >= 2 * source) {
+    for (int s = 0; s < source; ++s) EXPECT_GT(shown[static_cast<std::size_t>(s)], 0) << "source pixel " << s;
+  }
+  EXPECT_LE(blends, source - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharpAxisMapProperties,
+                         ::testing::Values(AxisCase{"TextRowsAt960", 400, 960}, AxisCase{"Mode9RowsAt960", 350, 960},
+                                           AxisCase{"Mode12At1080", 480, 1080}, AxisCase{"WidthAt1440", 640, 1440},
+                                           AxisCase{"BelowTwice", 480, 700}),
+                         testing::CaseName());
+
+TEST(BlendPixelsTest, MixesEveryChannelByTheWeight) {
+  EXPECT_EQ(BlendPixels(0x00000000U, 0x00FF8040U, 0), 0x00000000U);
+  EXPECT_EQ(BlendPixels(0x00000000U, 0x00FF8040U, 256), 0x00FF8040U);
+  EXPECT_EQ(BlendPixels(0xFF000000U, 0x00FF8040U, 128), 0x7F7F4020U);
+}
+
+// A 2x2 picture, colours 1 2 / 3 4, onto a 4:3 drawable with bars.
+TEST(SharpScalerTest, WritesTheScaledPictureIntoItsRectangleOnly) {
+  IndexedImage image{2, 2, {1, 2, 3, 4}};
+  std::array<std::uint32_t, 16> colours{};
+  for (std::uint32_t i = 0; i < 16; ++i) colours[i] = 0x10101U * i;
+  SharpScaler scaler;
+  scaler.Configure(2, 2, PixelRect{1, 0, 4, 4});
+  scaler.ConvertRows(image, colours, {0, 2});
+  std::vector<std::uint32_t> target(6 * 4, 0xDEADU);
+  scaler.WriteRows({0, 4}, target.data(), 6);
+  const std::vector<std::uint32_t> expected{
+      0xDEADU, colours[1], colours[1], colours[2], colours[2], 0xDEADU,
+      0xDEADU, colours[1], colours[1], colours[2], colours[2], 0xDEADU,
+      0xDEADU, colours[3], colours[3], colours[4], colours[4], 0xDEADU,
+      0xDEADU, colours[3], colours[3], colours[4], colours[4], 0xDEADU,
+  };
+  EXPECT_EQ(target, expected);
+}
+
+TEST(SharpScalerTest, MapsChangedSourceRowsToTheOutputRowsShowingThem) {
+  SharpScaler scaler;
+  scaler.Configure(640, 400, PixelRect{0, 0, 1280, 960});
+  EXPECT_EQ(scaler.OutputRowsFor({0, 400}).first, 0);
+  EXPECT_EQ(scaler.OutputRowsFor({0, 400}).end, 960);
+  const RowSpan row13 = scaler.OutputRowsFor({192, 208});  // text row 13 of 25
+  EXPECT_LE(row13.first, 192 * 960 / 400);
+  EXPECT_GE(row13.end, 208 * 960 / 400);
+  EXPECT_LE(row13.end - row13.first, 16 * 960 / 400 + 2);
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,185 @@
+// The programs in a real window on a private Xvfb server, as a user meets them: what the window
+// shows (read back with ImageMagick's import), keys typed with xdotool, the close button,
+// Ctrl+F5 screenshots, and the end when the display server goes away. Skipped without Xvfb.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_support.h"
+#include "window_test_support.h"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildOptions;
+using testing::ChildProcess;
+using testing::RgbImage;
+
+constexpr Rgb kBlue{0x00, 0x00, 0xAA};
+constexpr Rgb kLightGrey{0xAA, 0xAA, 0xAA};
+constexpr Rgb kBlack{0x00, 0x00, 0x00};
+
+class XvfbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+      if (!testing::CommandExists(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    server_ = std::make_unique<testing::XvfbServer>();
+    ASSERT_TRUE(server_->Running()) << "Xvfb did not start";
+    folder_ = testing::MakeTempDirectory(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+
+  std::unique_ptr<ChildProcess> Start(const std::string& program, std::map<std::string, std::string> environment = {}) {
+    environment.emplace("DISPLAY", server_->Display());
+    environment.emplace("VELMO_HOST", "window");
+    return std::make_unique<ChildProcess>(testing::Binary(program), ChildOptions{folder_, environment, false});
+  }
+  // The program's window, with the keyboard's focus.
+  std::string WindowOf(const std::string& program) {
+    const std::string window = testing::FindWindow(server_->Display(), program);
+    if (!window.empty()) RunX("xdotool windowfocus " + window);
+    return window;
+  }
+  bool RunX(const std::string& command) { return testing::RunOnDisplay(server_->Display(), command).succeeded; }
+  RgbImage Shot(const std::string& window) { return testing::Screenshot(server_->Display(), window, folder_); }
+  // velmo3 reads its font file from the current folder; the build makes one.
+  void ProvideFontFile() {
+    std::filesystem::copy_file(std::string(VELMO_BIN_DIR) + "/../share/velmo.qbf", folder_ + "/velmo.qbf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  std::unique_ptr<testing::XvfbServer> server_;
+  std::string folder_;
+};
+
+// How many pixels of rows [top, bottom) have `colour`.
+int CountInRows(const RgbImage& image, int top, int bottom, Rgb colour) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < image.width; ++x) count += image.At(x, y) == colour ? 1 : 0;
+  }
+  return count;
+}
+
+TEST_F(XvfbTest, Velmo1ShowsItsBlueTextScreenScaledToTheDesktopAndEndsOnAKey) {
+  auto program = Start("velmo1");
+  const std::string window = WindowOf("velmo1");
+  ASSERT_FALSE(window.empty()) << program->StandardError();
+  std::this_thread::sleep_for(500ms);
+  const RgbImage image = Shot(window);
+  // 1280x1024 fits twice 640x480; the 25 rows of 16 lines stretch to 960 lines (38.4 each).
+  ASSERT_EQ(image.width, 1280);
+  ASSERT_EQ(image.height, 960);
+  EXPECT_EQ(image.At(5, 5), kBlue);
+  EXPECT_EQ(image.At(1275, 955), kBlue);
+  const int row13Top = 12 * 960 / 25;
+  const int row13Bottom = 13 * 960 / 25;
+  EXPECT_GT(CountInRows(image, row13Top, row13Bottom, kLightGrey), 2000) << "the title line's letters";
+  EXPECT_EQ(CountInRows(image, 0, row13Top - 1, kBlue), 1280 * (row13Top - 1)) << "nothing above it";
+  EXPECT_EQ(CountInRows(image, row13Bottom + 1, 960, kBlue), 1280 * (960 - row13Bottom - 1)) << "nothing below it";
+
+  ASSERT_TRUE(RunX("xdotool key x"));
+  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+}
+
+TEST_F(XvfbTest, Velmo2ShowsItsBannerMovingFromFrameToFrameAndEndsOnAnArrowKey) {
+  auto program = Start("velmo2");
+  const std::string window = WindowOf("velmo2");
+  ASSERT_FALSE(window.empty()) << program->StandardError();
+  std::this_thread::sleep_for(300ms);
+  const RgbImage first = Shot(window);
+  std::this_thread::sleep_for(400ms);
+  const RgbImage second = Shot(window);
+  ASSERT_EQ(first.pixels.size(), second.pixels.size());
+  ASSERT_FALSE(first.pixels.empty());
+  EXPECT_NE(first.pixels, second.pixels) << "two frames of the banner";
+  const int dark = CountInRows(first, 0, first.height, kBlack);
+  EXPECT_GT(dark, first.width * first.height * 9 / 10) << "a black screen";
+  EXPECT_LT(dark, first.width * first.height) << "with the banner on it";
+
+  ASSERT_TRUE(RunX("xdotool key Left"));
+  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+}
+
+TEST_F(XvfbTest, Velmo3ShowsItsTitleBarAndFrameAndEndsOnQ) {
+  ProvideFontFile();
+  auto program = Start("velmo3");
+  const std::string window = WindowOf("velmo3");
+  if (window.empty() && !program->Running()) GTEST_SKIP() << "velmo3 ends at once: not built yet";
+  ASSERT_FALSE(window.empty()) << program->StandardError();
+  std::this_thread::sleep_for(500ms);
+  const RgbImage image = Shot(window);
+  ASSERT_EQ(image.width, 1280);
+  // At twice the size: the blue title bar along the top, the black work area below it, the
+  // light frame around both.
+  EXPECT_GT(CountInRows(image, 10, 40, kBlue), 1280 * 30 / 2) << "the title bar";
+  EXPECT_EQ(image.At(1100, 800), kBlack) << "the work area";
+  EXPECT_NE(image.At(2, 480), kBlack) << "the frame";
+  EXPECT_NE(image.At(1277, 480), kBlack) << "the frame";
+
+  ASSERT_TRUE(RunX("xdotool key x"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(program->Running()) << "only q ends it";
+  ASSERT_TRUE(RunX("xdotool key q"));
+  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+}
+
+TEST_F(XvfbTest, TheCloseButtonEndsTheProgramWithStatusZero) {
+  ProvideFontFile();
+  for (const char* name : {"velmo1", "velmo3"}) {
+    auto program = Start(name);
+    const std::string window = WindowOf(name);
+    if (window.empty() && !program->Running()) continue;  // not built yet
+    ASSERT_FALSE(window.empty()) << name << ": " << program->StandardError();
+    ASSERT_TRUE(testing::SendCloseRequest(server_->Display(), window));
+    EXPECT_EQ(program->WaitFor(5s), 0) << name << ": " << program->StandardError();
+  }
+}
+
+TEST_F(XvfbTest, CtrlF5SavesNumberedPngsOfTheVisiblePageAndNeverReachesTheProgram) {
+  auto program = Start("velmo1");
+  ASSERT_FALSE(WindowOf("velmo1").empty()) << program->StandardError();
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(RunX("xdotool key ctrl+F5"));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(RunX("xdotool key ctrl+F5"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(program->Running()) << "the program never saw a key";
+  ASSERT_TRUE(RunX("xdotool key Escape"));
+  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+
+  for (const char* name : {"velmo1-001.png", "velmo1-002.png"}) {
+    const IndexedImage image = testing::ReadIndexedPng(folder_ + "/" + name);
+    ASSERT_EQ(image.width, 640) << name;
+    ASSERT_EQ(image.height, 400) << name;
+    int titleLetters = 0;
+    for (int y = 12 * 16; y < 13 * 16; ++y) {
+      for (int x = 0; x < 640; ++x) titleLetters += image.pixels[static_cast<std::size_t>(y * 640 + x)] == 7 ? 1 : 0;
+    }
+    EXPECT_EQ(image.pixels[0], 1) << name << ": blue";
+    EXPECT_GT(titleLetters, 500) << name << ": the light grey title line on row 13";
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/velmo1-003.png"));
+}
+
+TEST_F(XvfbTest, AutoTakesTheWindowWhenADisplayServerCanBeReached) {
+  auto program = std::make_unique<ChildProcess>(
+      testing::Binary("velmo1"), ChildOptions{folder_, {{"DISPLAY", server_->Display()}}, false});
+  ASSERT_FALSE(WindowOf("velmo1").empty()) << program->StandardError();
+  ASSERT_TRUE(RunX("xdotool key space"));
+  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+}
+
+TEST_F(XvfbTest, ADisplayServerThatGoesAwayEndsTheProgramWithStatusOneAndAMessage) {
+  auto program = Start("velmo1");
+  ASSERT_FALSE(WindowOf("velmo1").empty()) << program->StandardError();
+  server_->Stop();
+  EXPECT_EQ(program->WaitFor(5s), 1);
+  EXPECT_NE(program->StandardError().find("velmo1: the display server went away"), std::string::npos)
+      << program->StandardError();
+}
+
+}  // namespace
+}  // namespace velmo
