@@ -156,14 +156,19 @@ TEST(FontFileOpeningTest, NoFileHandleLeftIsTooManyFiles) {
     testing::HeadlessMachine machine;
     const int lowestFree = ::open("/dev/null", O_RDONLY);
     ::close(lowestFree);
-    const rlimit limit{static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    const rlimit saved = limit;
+    limit.rlim_cur = static_cast<rlim_t>(lowestFree);  // every handle below is in use
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("cannot limit file handles");
+    std::string outcome = "opened";
     try {
       velmo3::OpenFontFile(path, 1);
     } catch (const ProgramError& error) {
-      return std::string(error.what());
+      ::setrlimit(RLIMIT_NOFILE, &saved);  // the sanitizers need a handle to look at the error
+      outcome = error.what();
     }
-    return std::string("opened");
+    return outcome;
   });
   EXPECT_EQ(result, message::kTooManyFiles);
 }
