@@ -67,25 +67,8 @@ TerminalHost::Size TerminalHost::QuerySize() const {
   return size;
 }
 
-void TerminalHost::Write(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(outputFd_, bytes.data() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        struct pollfd output {outputFd_, POLLOUT, 0};
-        ::poll(&output, 1, 100);
-        continue;
-      }
-      // The terminal went away: nothing can be shown or given back any more.
-      RestoreTerminal();
-      open_ = false;
-      std::_Exit(1);
-    }
-    done += static_cast<std::size_t>(written);
-  }
-}
+// A stop waits for the frame to be written; a terminal that went away ends the program.
+void TerminalHost::Write(const std::string& bytes) { WriteFrame(bytes.data(), bytes.size()); }
 
 void TerminalHost::Show(const Display& display) {
   const bool resized = TakeResized();
@@ -162,8 +145,12 @@ void TerminalHost::ReadInput() {
   char buffer[256];
   for (;;) {
     struct pollfd input {inputFd_, POLLIN, 0};
-    if (::poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) break;
+    if (::poll(&input, 1, 0) <= 0) break;
+    // A hung-up or closed terminal: no key can ever come, nothing can be shown.
+    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) AbandonTerminal();
+    if ((input.revents & POLLIN) == 0) break;
     const ssize_t got = ::read(inputFd_, buffer, sizeof buffer);
+    if (got < 0 && errno != EINTR && errno != EAGAIN) AbandonTerminal();
     if (got <= 0) break;
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
     lastInput_ = Now();

@@ -2,15 +2,32 @@
 // restore routine that gives it back on every path, signal handlers included.
 #pragma once
 
+#include <cstddef>
+
 namespace velmo {
 
 // Saves the terminal's modes and takes it over. Returns false when the descriptors are not a
-// terminal. The signals that end a program restore it first, then take their default action.
+// terminal. From then on SIGTERM, SIGHUP, SIGINT and SIGQUIT (unless they were ignored when the
+// program started, as under nohup), SIGSEGV, SIGABRT, SIGBUS and SIGFPE restore it first and
+// then take their default action, so the exit status names the signal; SIGTSTP gives it back
+// while the process is stopped; SIGPIPE is ignored (a closed output is a failed write).
 bool TakeOverTerminal(int inputFd, int outputFd);
-// Takes it over again after the terminal was given back (the process continued after a stop).
+// Takes it over again after the terminal was given back for a stop, saving its modes afresh.
 void ResumeTerminal();
-// Gives the terminal back exactly as found. Async-signal-safe; a second call does nothing.
+// Gives the terminal back exactly as found: attributes reset, cursor shown, main screen, the
+// saved modes. Async-signal-safe, never blocks for long on a terminal that does not read, and a
+// second call does nothing.
 void RestoreTerminal();
+// Whether the program holds the terminal now (false before, after, and while stopped).
+[[nodiscard]] bool TerminalTaken();
+
+// Writes one frame whole: a stop waits until it is written, and a frame due while the terminal
+// is given back is dropped (the redraw after the resume replaces it). A terminal that has gone
+// away ends the program (AbandonTerminal).
+void WriteFrame(const char* bytes, std::size_t length);
+// The terminal went away (hung up, closed): restores what can still be restored and ends the
+// process at once with status 1, without a message, since there is nowhere left to show one.
+[[noreturn]] void AbandonTerminal();
 
 // Set by the signal handlers; read and cleared by the host at its next keyboard read.
 bool TakeResized();

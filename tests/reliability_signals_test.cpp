@@ -1,0 +1,454 @@
+// The terminal under signals, for real: each program runs as the foreground job of a pseudo-
+// terminal under a small job-control parent, and is signalled, stopped, resized or cut off.
+// After every ending the terminal must be as found: main screen, cursor shown, `stty -g` equal.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "font_test_records.h"
+#include "test_support.h"
+
+namespace velmo {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kFrameEnd = "\x1b[?2026l";
+constexpr const char* kTakeOver = "\x1b[?1049h";
+constexpr auto kPatience = std::chrono::seconds(10);
+
+struct JobOptions {
+  std::string program;
+  std::string workDirectory;
+  std::vector<std::string> environment = {};
+  int rows = 25;
+  int columns = 80;
+  bool hangupIgnored = false;   // started as under nohup
+  std::string errorPath = {};   // standard error to this file instead of the terminal
+};
+
+// Sets modes a fresh terminal does not have, so that a restore to defaults shows.
+void SetUnusualModes(int terminal) {
+  struct termios modes {};
+  ::tcgetattr(terminal, &modes);
+  modes.c_cc[VERASE] = 0x08;
+  modes.c_lflag &= static_cast<tcflag_t>(~ECHOCTL);
+  modes.c_iflag |= IXANY;
+  ::tcsetattr(terminal, TCSANOW, &modes);
+}
+
+// The job-control parent: leads the terminal's session, puts the program in a foreground process
+// group of its own (so that SIGTSTP can stop it, as under a shell) and reports each wait status.
+[[noreturn]] void RunSessionLeader(const JobOptions& options, int slave, int master, int statusPipe) {
+  ::close(master);
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);
+  ::signal(SIGHUP, SIG_IGN);
+  ::signal(SIGTTOU, SIG_IGN);
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::setpgid(0, 0);
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGQUIT, SIGTSTP, SIGTTOU}) ::signal(signalNumber, SIG_DFL);
+    ::signal(SIGHUP, options.hangupIgnored ? SIG_IGN : SIG_DFL);
+    const struct rlimit noCore {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);  // a fault leaves no core file in the run's folder
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    const int errors = options.errorPath.empty() ? slave : ::open(options.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(errors, 2);
+    if (::chdir(options.workDirectory.c_str()) != 0) std::_Exit(126);
+    ::setenv("VELMO_HOST", "terminal", 1);
+    ::setenv("TERM", "xterm-256color", 1);
+    for (const std::string& setting : options.environment) ::putenv(const_cast<char*>(setting.c_str()));
+    const std::string binary = std::string(VELMO_BIN_DIR) + "/" + options.program;
+    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  ::setpgid(program, program);
+  ::tcsetpgrp(slave, program);
+  [[maybe_unused]] ssize_t sent = ::write(statusPipe, &program, sizeof program);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(program, &status, WUNTRACED | WCONTINUED) != program) {
+      if (errno == EINTR) continue;
+      std::_Exit(1);
+    }
+    sent = ::write(statusPipe, &status, sizeof status);
+    if (WIFEXITED(status) || WIFSIGNALED(status)) std::_Exit(0);
+  }
+}
+
+class TerminalJob {
+ public:
+  explicit TerminalJob(const JobOptions& options) {
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_col = static_cast<unsigned short>(options.columns);
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    SetUnusualModes(slave_);
+    modesBefore_ = StttyModes();
+    int statusPipe[2];
+    if (::pipe(statusPipe) != 0) throw std::runtime_error("pipe");
+    std::fflush(nullptr);
+    leader_ = ::fork();
+    if (leader_ == 0) {
+      ::close(statusPipe[0]);
+      RunSessionLeader(options, slave_, master_, statusPipe[1]);
+    }
+    ::close(statusPipe[1]);
+    statuses_ = statusPipe[0];
+    if (::read(statuses_, &program_, sizeof program_) != sizeof program_) throw std::runtime_error("no program");
+  }
+  TerminalJob(const TerminalJob&) = delete;
+  TerminalJob& operator=(const TerminalJob&) = delete;
+  ~TerminalJob() {
+    if (!ended_) ::kill(program_, SIGKILL);
+    ::waitpid(leader_, nullptr, 0);
+    CloseTerminal();
+    ::close(slave_);
+    ::close(statuses_);
+  }
+
+  // Reads output until the part from `from` on contains `text`.
+  bool ReadUntil(const std::string& text, std::size_t from = 0) {
+    const auto deadline = Clock::now() + kPatience;
+    while (output_.find(text, from) == std::string::npos) {
+      if (Clock::now() > deadline || ReadSome(50) < 0) return false;
+    }
+    return true;
+  }
+  // Reads until the program's next wait status, or nullopt after kPatience.
+  std::optional<int> NextStatus() {
+    const auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline) {
+      struct pollfd ends[] = {{statuses_, POLLIN, 0}};
+      if (::poll(ends, 1, 0) > 0) {
+        int status = 0;
+        if (::read(statuses_, &status, sizeof status) != sizeof status) return std::nullopt;
+        ended_ = WIFEXITED(status) || WIFSIGNALED(status);
+        if (ended_) Drain();
+        return status;
+      }
+      if (ReadSome(20) < 0) ::usleep(20'000);
+    }
+    return std::nullopt;
+  }
+  // Reads what is still coming, until the output is quiet for a moment or for at most a second
+  // of a program that draws all the time.
+  void Drain() {
+    const auto deadline = Clock::now() + std::chrono::seconds(1);
+    while (ReadSome(100) > 0 && Clock::now() < deadline) {
+    }
+  }
+  // Whether the program draws nothing for `quiet` in a row, within kPatience.
+  bool BecomesQuiet(milliseconds quiet) {
+    const auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline) {
+      const auto start = Clock::now();
+      while (ReadSome(10) == 0) {
+        if (Clock::now() - start >= quiet) return true;
+      }
+    }
+    return false;
+  }
+  void Send(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Signal(int signalNumber) { ::kill(program_, signalNumber); }
+  void Resize(int rows, int columns) {
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the foreground group
+  }
+  // The terminal window closes: the slave side hangs up.
+  void CloseTerminal() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+
+  [[nodiscard]] const std::string& Output() const { return output_; }
+  [[nodiscard]] std::string Tail() const {
+    return ::testing::PrintToString(output_.substr(output_.size() > 300 ? output_.size() - 300 : 0));
+  }
+  [[nodiscard]] const std::string& ModesBefore() const { return modesBefore_; }
+  // The terminal's modes as `stty -g` prints them.
+  [[nodiscard]] std::string StttyModes() const {
+    const std::string command = std::string("stty -g < ") + ::ptsname(master_);
+    std::FILE* stty = ::popen(command.c_str(), "r");
+    std::array<char, 512> line{};
+    const bool read = stty != nullptr && std::fgets(line.data(), line.size(), stty) != nullptr;
+    if (stty != nullptr) ::pclose(stty);
+    return read ? std::string(line.data()) : std::string("stty failed");
+  }
+
+ private:
+  // Bytes read: 0 when nothing came within the time-out, -1 when the output is closed.
+  ssize_t ReadSome(int timeoutMs) {
+    if (master_ < 0) return -1;
+    struct pollfd master {master_, POLLIN, 0};
+    if (::poll(&master, 1, timeoutMs) <= 0) return 0;
+    char buffer[8192];
+    const ssize_t got = ::read(master_, buffer, sizeof buffer);
+    if (got <= 0) return -1;
+    output_.append(buffer, static_cast<std::size_t>(got));
+    return got;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  int statuses_ = -1;
+  pid_t leader_ = -1;
+  pid_t program_ = -1;
+  bool ended_ = false;
+  std::string modesBefore_;
+  std::string output_;
+};
+
+// What the output leaves the terminal showing, judged from the last take-over on: the main
+// screen, the cursor shown, attributes reset, and not one byte drawn after the restore.
+::testing::AssertionResult GivenBack(const std::string& output) {
+  const std::size_t takeOver = output.rfind(kTakeOver);
+  if (takeOver == std::string::npos) return ::testing::AssertionFailure() << "never took the terminal over";
+  const std::string restore = "\x1b[0m\x1b[?25h\x1b[?1049l";
+  const std::size_t restored = output.find(restore, takeOver);
+  if (restored == std::string::npos) return ::testing::AssertionFailure() << "no restore after the last take-over";
+  const std::string after = output.substr(restored + restore.size());
+  if (!after.empty()) return ::testing::AssertionFailure() << "written after the restore: " << ::testing::PrintToString(after);
+  return ::testing::AssertionSuccess();
+}
+
+std::string DescribeStatus(const std::optional<int>& status) {
+  if (!status) return "no status within the time limit";
+  if (WIFEXITED(*status)) return "exit " + std::to_string(WEXITSTATUS(*status));
+  if (WIFSIGNALED(*status)) return std::string("signal ") + ::strsignal(WTERMSIG(*status));
+  if (WIFSTOPPED(*status)) return std::string("stopped by ") + ::strsignal(WSTOPSIG(*status));
+  return "continued";
+}
+
+// How a signal reaches the program: from outside (kill) or typed on the terminal.
+struct EndingCase {
+  const char* name;
+  const char* program;
+  int signalNumber;
+  const char* typed;  // the key that makes the terminal send it, or nullptr for kill
+};
+
+class EndingSignals : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(EndingSignals, GiveTheTerminalBackAndEndByTheSignal) {
+  const EndingCase& ending = GetParam();
+  TerminalJob job({ending.program, testing::MakeTempDirectory(std::string("signal-") + ending.name)});
+  ASSERT_TRUE(job.ReadUntil(kFrameEnd)) << job.Tail();
+  if (ending.typed != nullptr) {
+    job.Send(ending.typed);
+  } else {
+    job.Signal(ending.signalNumber);
+  }
+  const std::optional<int> status = job.NextStatus();
+  ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == ending.signalNumber) << DescribeStatus(status);
+  EXPECT_TRUE(GivenBack(job.Output())) << job.Tail();
+  EXPECT_EQ(job.StttyModes(), job.ModesBefore());
+}
+
+// velmo1 shows text mode, velmo2 and velmo3 the graphics modes 9 and 12.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndingSignals,
+    ::testing::Values(EndingCase{"TermText", "velmo1", SIGTERM, nullptr},
+                      EndingCase{"TermGraphics", "velmo3", SIGTERM, nullptr},
+                      EndingCase{"HupText", "velmo1", SIGHUP, nullptr},
+                      EndingCase{"HupGraphics", "velmo3", SIGHUP, nullptr},
+                      EndingCase{"IntTypedText", "velmo1", SIGINT, "\x03"},
+                      EndingCase{"IntGraphics", "velmo2", SIGINT, nullptr},
+                      EndingCase{"QuitTypedGraphics", "velmo3", SIGQUIT, "\x1c"},
+                      EndingCase{"QuitText", "velmo1", SIGQUIT, nullptr},
+                      EndingCase{"SegvText", "velmo1", SIGSEGV, nullptr},
+                      EndingCase{"SegvGraphics", "velmo2", SIGSEGV, nullptr},
+                      EndingCase{"AbrtText", "velmo1", SIGABRT, nullptr},
+                      EndingCase{"AbrtGraphics", "velmo3", SIGABRT, nullptr}),
+    testing::CaseName());
+
+struct ProgramCase {
+  const char* name;
+  const char* program;
+};
+
+class StopAndContinue : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(StopAndContinue, GivesTheTerminalBackWhileStoppedAndRedrawsAfter) {
+  TerminalJob job({GetParam().program, testing::MakeTempDirectory(std::string("stop-") + GetParam().name)});
+  ASSERT_TRUE(job.ReadUntil(kFrameEnd)) << job.Tail();
+  job.Send("\x1a");  // Ctrl+Z
+  std::optional<int> status = job.NextStatus();
+  ASSERT_TRUE(status && WIFSTOPPED(*status) && WSTOPSIG(*status) == SIGTSTP) << DescribeStatus(status);
+  job.Drain();
+  EXPECT_TRUE(GivenBack(job.Output())) << job.Tail();
+  EXPECT_EQ(job.StttyModes(), job.ModesBefore());
+
+  const std::size_t stoppedAt = job.Output().size();
+  job.Signal(SIGCONT);
+  status = job.NextStatus();
+  ASSERT_TRUE(status && WIFCONTINUED(*status)) << DescribeStatus(status);
+  ASSERT_TRUE(job.ReadUntil(kTakeOver, stoppedAt)) << job.Tail();
+  const std::size_t resumedAt = job.Output().find(kTakeOver, stoppedAt);
+  ASSERT_TRUE(job.ReadUntil(kFrameEnd, resumedAt)) << job.Tail();
+  // The whole screen again, not the few cells that changed while stopped.
+  EXPECT_GT(job.Output().size() - resumedAt, 1500U) << job.Tail();
+  EXPECT_NE(job.StttyModes(), job.ModesBefore());  // raw again
+
+  job.Send("q");
+  status = job.NextStatus();
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(status);
+  EXPECT_TRUE(GivenBack(job.Output())) << job.Tail();
+  EXPECT_EQ(job.StttyModes(), job.ModesBefore());
+}
+
+// Stops that land while a frame is being written: the rest of that frame must not follow onto
+// the user's screen once the terminal is given back, nor after the continue, before the take-over.
+TEST_P(StopAndContinue, NeverDrawOnTheUserScreenWhenStoppedMidFrame) {
+  TerminalJob job({GetParam().program, testing::MakeTempDirectory(std::string("stops-") + GetParam().name)});
+  ASSERT_TRUE(job.ReadUntil(kFrameEnd)) << job.Tail();
+  constexpr int kStops = 25;
+  for (int stop = 0; stop < kStops; ++stop) {
+    job.Signal(SIGTSTP);
+    std::optional<int> status = job.NextStatus();
+    ASSERT_TRUE(status && WIFSTOPPED(*status)) << DescribeStatus(status);
+    job.Signal(SIGCONT);
+    status = job.NextStatus();
+    ASSERT_TRUE(status && WIFCONTINUED(*status)) << DescribeStatus(status);
+    ::usleep(static_cast<useconds_t>(5'000 + 3'000 * (stop % 7)));  // somewhere into the next frames
+  }
+  job.Send("q");
+  const std::optional<int> status = job.NextStatus();
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(status);
+  const std::string restore = "\x1b[0m\x1b[?25h\x1b[?1049l";
+  const std::string& output = job.Output();
+  int restores = 0;
+  for (std::size_t at = output.find(restore); at != std::string::npos; at = output.find(restore, at + 1)) {
+    ++restores;
+    const std::size_t next = output.find(kTakeOver, at);
+    const std::size_t end = next == std::string::npos ? output.size() : next;
+    EXPECT_EQ(end, at + restore.size()) << "drawn on the user's screen: "
+                                        << ::testing::PrintToString(output.substr(at + restore.size(), 80));
+  }
+  EXPECT_EQ(restores, kStops + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopAndContinue,
+                         ::testing::Values(ProgramCase{"Text", "velmo1"}, ProgramCase{"Graphics", "velmo3"}),
+                         testing::CaseName());
+
+// The highest row addressed with a cursor position (CSI row;column H) from `from` on.
+int HighestRowAddressed(const std::string& output, std::size_t from) {
+  static const std::regex position("\x1b\\[([0-9]+);[0-9]+H");
+  int highest = 0;
+  for (auto match = std::sregex_iterator(output.begin() + static_cast<std::ptrdiff_t>(from), output.end(), position);
+       match != std::sregex_iterator(); ++match) {
+    highest = std::max(highest, std::stoi((*match)[1].str()));
+  }
+  return highest;
+}
+
+class Resize : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(Resize, RedrawsAtTheNewSize) {
+  TerminalJob job({GetParam().program, testing::MakeTempDirectory(std::string("resize-") + GetParam().name)});
+  ASSERT_TRUE(job.ReadUntil(kFrameEnd)) << job.Tail();
+  job.Drain();
+  EXPECT_LE(HighestRowAddressed(job.Output(), 0), 25);
+  const std::size_t resizedAt = job.Output().size();
+  job.Resize(50, 160);
+  ASSERT_TRUE(job.ReadUntil("\x1b[2J", resizedAt)) << job.Tail();
+  ASSERT_TRUE(job.ReadUntil(kFrameEnd, job.Output().find("\x1b[2J", resizedAt))) << job.Tail();
+  job.Drain();
+  EXPECT_GT(HighestRowAddressed(job.Output(), resizedAt), 25) << job.Tail();
+  job.Send("q");
+  const std::optional<int> status = job.NextStatus();
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(status);
+  EXPECT_TRUE(GivenBack(job.Output())) << job.Tail();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Resize,
+                         ::testing::Values(ProgramCase{"Text", "velmo1"}, ProgramCase{"Graphics", "velmo3"}),
+                         testing::CaseName());
+
+// A font whose "P" (velmo3's first glyph) starts at record 0 and is not empty: "Bad record
+// number", and velmo3 stops in the error ending, drawing nothing more while it waits for a key.
+void WriteFontThatFails(const std::string& folder) {
+  std::vector<int> records(300, 0);
+  testing::SetRecord(records, 1, 1);
+  testing::SetRecord(records, testing::TestFont::IndexRecord('P' + 1), 5);
+  testing::WriteRecords(folder + "/velmo.qbf", records);
+}
+
+struct ClosedCase {
+  const char* name;
+  const char* program;
+  bool inErrorEnding;  // draws once, then waits (its message is pixels, not text, in mode 12)
+};
+
+// Waits until the program has drawn and, in the error ending, until it has settled in its wait.
+::testing::AssertionResult ReachesItsState(TerminalJob& job, const ClosedCase& closed) {
+  if (!job.ReadUntil(kFrameEnd)) return ::testing::AssertionFailure() << "nothing drawn: " << job.Tail();
+  if (closed.inErrorEnding && !job.BecomesQuiet(milliseconds(500))) {
+    return ::testing::AssertionFailure() << "never settled in the error ending";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class ClosedTerminal : public ::testing::TestWithParam<ClosedCase> {};
+
+// Under nohup SIGHUP stays ignored, so the program itself finds the terminal gone: at its next
+// write (a program drawing all the time) or its next look for a key (the error ending's wait).
+TEST_P(ClosedTerminal, UnderNohupEndsQuietlyWithStatusOne) {
+  const ClosedCase& closed = GetParam();
+  const std::string folder = testing::MakeTempDirectory(std::string("closed-") + closed.name);
+  if (closed.inErrorEnding) WriteFontThatFails(folder);
+  const std::string errors = folder + "/.stderr";
+  TerminalJob job({closed.program, folder, {}, 25, 80, true, errors});
+  ASSERT_TRUE(ReachesItsState(job, closed));
+  job.CloseTerminal();
+  const std::optional<int> status = job.NextStatus();
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << DescribeStatus(status);
+  EXPECT_EQ(testing::ReadFile(errors), "");
+}
+
+// Otherwise the hang-up signal ends it, and the status says so.
+TEST_P(ClosedTerminal, EndsByTheHangUpOrWithStatusOne) {
+  const ClosedCase& closed = GetParam();
+  const std::string folder = testing::MakeTempDirectory(std::string("hungup-") + closed.name);
+  if (closed.inErrorEnding) WriteFontThatFails(folder);
+  TerminalJob job({closed.program, folder});
+  ASSERT_TRUE(ReachesItsState(job, closed));
+  job.CloseTerminal();
+  const std::optional<int> status = job.NextStatus();
+  ASSERT_TRUE(status) << "still running after the terminal closed";
+  EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) || (WIFEXITED(*status) && WEXITSTATUS(*status) == 1))
+      << DescribeStatus(status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosedTerminal,
+                         ::testing::Values(ClosedCase{"Drawing", "velmo1", false},
+                                           ClosedCase{"WaitingInTheErrorEnding", "velmo3", true}),
+                         testing::CaseName());
+
+}  // namespace
+}  // namespace velmo
