@@ -12,6 +12,7 @@
 #include "graphics.h"
 #include "machine.h"
 #include "operation_checks.h"
+#include "pace.h"
 #include "wrapping.h"
 
 namespace velmo3 {
@@ -86,6 +87,7 @@ Int16 DrawGlyph(const TextRun& run, int code, Int16 penOffset) {
 void OpenFontFile(const std::string& name, const Int16& fileNumber) {
   velmo::Machine& machine = velmo::BeginOperation();
   velmo::Require(fileNumber >= 1 && fileNumber <= kHighestFileNumber, velmo::message::kBadFileNameOrNumber);
+  velmo::ChargeFileOpen();
   velmo::FileTable& files = machine.files;
   int error = files.Open(fileNumber, name, velmo::FileAccess::kReadWrite);
   if (error == ENOENT) {
@@ -105,6 +107,7 @@ Int16 ReadFontRecord(const Int16& fileNumber, const Int16& recordNumber) {
   velmo::Machine& machine = velmo::BeginOperation();
   velmo::Require(machine.files.IsOpen(fileNumber), velmo::message::kBadFileNameOrNumber);
   velmo::Require(recordNumber >= 1, velmo::message::kBadRecordNumber);
+  velmo::ChargeFileRecordRead();
   std::array<std::uint8_t, kRecordBytes> bytes{};
   const std::int64_t offset = std::int64_t{kRecordBytes} * (recordNumber - 1);
   if (const int error = machine.files.ReadAt(fileNumber, offset, bytes); error != 0) {
