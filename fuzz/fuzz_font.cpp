@@ -3,7 +3,7 @@
 // normal outcome; a crash, a sanitizer report, a hang or a changed font file is a fault.
 //
 // Input: [text length][x low][x high][y low][y high][colour][text ...][font file bytes ...], of
-// whose text the first four characters are drawn. No font bytes at all means no font file: the
+// whose text the first four characters are drawn, at y taken modulo 4096 less 2048. No font bytes at all means no font file: the
 // open must create it empty.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +31,10 @@ namespace {
 // A glyph can cost up to 32767 record reads and lines (about 0.1 s with the sanitizers), so only
 // the text's first characters are drawn, for every input to end well within one second.
 constexpr std::size_t kLongestText = 4;
+// y from -2048 to 2047: a run whose 16 rows wrap past 32767 is a line of 65536 pixels, walked
+// pixel by pixel; velmo3 draws at y = 3, where only a columnWords of 2048 or more reaches the
+// wrap, a few times per glyph. A y near 32767 would put one in every column.
+constexpr int kYRange = 4096;
 constexpr std::size_t kHeaderBytes = 6;
 constexpr velmo::Int16 kFontFileNumber = 1;
 
@@ -64,7 +68,7 @@ FuzzCase Split(const std::uint8_t* data, std::size_t size) {
   const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(header[at]); };
   FuzzCase fuzzCase;
   fuzzCase.x = static_cast<velmo::Int16>(byte(1) | byte(2) << 8);
-  fuzzCase.y = static_cast<velmo::Int16>(byte(3) | byte(4) << 8);
+  fuzzCase.y = static_cast<velmo::Int16>((byte(3) | byte(4) << 8) % kYRange - kYRange / 2);
   fuzzCase.colour = static_cast<velmo::Int16>(byte(5) & 0x0F);
   const std::size_t rest = size > kHeaderBytes ? size - kHeaderBytes : 0;
   const std::size_t textLength = std::min(static_cast<std::size_t>(byte(0)), rest);

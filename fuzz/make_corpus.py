@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the fuzzers' seed corpus: fuzz/corpus/font/ (a font case each) and fuzz/corpus/settings/.
 
-A font seed is [text length][x lo][x hi][y lo][y hi][colour][text][font file bytes], the layout
-fuzz_font.cpp reads. `--fonts DIR` writes the font files alone (DIR/<case>.qbf), for runs of
+A font seed is [text length][x lo][x hi][y + 2048 lo][y + 2048 hi][colour][text][font file
+bytes], the layout fuzz_font.cpp reads. `--fonts DIR` writes the font files alone (DIR/<case>.qbf), for runs of
 velmo3 itself. The output is the same at every run, so the committed corpus can be checked.
 """
 import argparse
@@ -54,7 +54,8 @@ def same_range_font(column_words, start, next_, last_code=255):
 def seed(text, font_bytes, x=25, y=3, colour=15):
     text_bytes = text.encode("latin-1")
     assert len(text_bytes) < 256
-    return bytes([len(text_bytes)]) + struct.pack("<hhB", x, y, colour) + text_bytes + font_bytes
+    assert -2048 <= y < 2048  # the target takes y modulo 4096, less 2048
+    return bytes([len(text_bytes)]) + struct.pack("<hHB", x, y + 2048, colour) + text_bytes + font_bytes
 
 
 ALL_GLYPH_CODES = "".join(chr(c) for c in range(FIRST_CODE, 256))
@@ -74,17 +75,19 @@ FONT_CASES = {
     "negative_advances": seed("A B", font(1, -20, -7, three_columns)),
     "column_words_max": seed("AB", same_range_font(HIGHEST_RECORD, 1, HIGHEST_RECORD)),
     "whole_record_range": seed("ACEG", same_range_font(1, 1, HIGHEST_RECORD)),
+    "runs_past_32767": seed("AC", same_range_font(2048, 1, HIGHEST_RECORD)),
     "range_wraps_past_32767": seed("A", same_range_font(1, 1, -32768)),
     "high_codes": seed("\x80\xb0\xdb\xff", font(1, 6, 1, three_columns, last_code=255)),
     "clipped_left_top": seed("ABC", font(3, 6, 1, three_columns), x=-5, y=-40),
     "clipped_right_bottom": seed("ABC", font(1, 6, 1, three_columns), x=636, y=470),
-    "pen_wraps": seed("AAAA", font(1, 6, 32000, three_columns), x=32760, y=-32768),
+    "pen_wraps": seed("AAAA", font(1, 6, 32000, three_columns), x=32760, y=-2048),
 }
 
 # Hostile fonts for velmo3's own text ("Press Q to end": odd and even codes both).
 HOSTILE_FONTS = {
     "column_words_max": same_range_font(HIGHEST_RECORD, 1, HIGHEST_RECORD),
     "whole_record_range": same_range_font(1, 1, HIGHEST_RECORD),
+    "runs_past_32767": same_range_font(2048, 1, HIGHEST_RECORD),
     "range_wraps_past_32767": same_range_font(1, 1, -32768),
     "every_code_to_255": font(1, 6, 1, three_columns, last_code=255),
     "index_entry_zero": records([1, 8, 2] + [0] * 40),
