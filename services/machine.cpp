@@ -59,6 +59,7 @@ void Machine::TakeSnapshots(bool atEnd) {
 }
 
 void Machine::Pace() {
+  if (!clock.PaceSpeed().paced) return;  // flat out: not even a look at the host's clock
   if (const auto wakeUp = clock.WakeUpTime(host_->Now())) host_->SleepUntil(*wakeUp);
 }
 
