@@ -51,6 +51,14 @@ def same_range_font(column_words, start, next_, last_code=255):
     return records(values)
 
 
+def index_entry_zero():
+    """"A" and "P" (velmo3's first glyph) start at record 0 and are not empty: "Bad record number"."""
+    values = [1, 8, 2] + [0] * 60
+    for code in ("A", "P"):
+        values[ord(code) + 1 - INDEX_OFFSET - 1] = 5  # the end mark of the code, record c - 28
+    return records(values)
+
+
 def seed(text, font_bytes, x=25, y=3, colour=15):
     text_bytes = text.encode("latin-1")
     assert len(text_bytes) < 256
@@ -69,7 +77,7 @@ FONT_CASES = {
     "missing_file": seed("Press Q", b""),
     "empty_text": seed("", font(1, 6, 1, three_columns)),
     "header_only": seed("A A", records([1, 8, 2])),
-    "index_entry_zero": seed("A", records([1, 8, 2] + [0] * 40)),
+    "index_entry_zero": seed("A", index_entry_zero()),
     "column_words_zero": seed("AB", font(0, 6, 1, three_columns)),
     "column_words_negative": seed("AB", font(-3, 6, 1, three_columns)),
     "negative_advances": seed("A B", font(1, -20, -7, three_columns)),
@@ -90,7 +98,7 @@ HOSTILE_FONTS = {
     "runs_past_32767": same_range_font(2048, 1, HIGHEST_RECORD),
     "range_wraps_past_32767": same_range_font(1, 1, -32768),
     "every_code_to_255": font(1, 6, 1, three_columns, last_code=255),
-    "index_entry_zero": records([1, 8, 2] + [0] * 40),
+    "index_entry_zero": index_entry_zero(),
 }
 
 SETTINGS_CASES = {

@@ -1,0 +1,97 @@
+// Runs a built program headless as a child process for the reliability tests: optionally under a
+// tool such as valgrind, with a file size limit, or stopped by a signal part-way, its standard
+// error kept outside the folder it runs in, so that folder shows only what the program made.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace velmo::testing {
+
+struct ChildOptions {
+  std::string program;                     // velmo1, velmo2 or velmo3 from the build
+  std::string workDirectory;
+  std::map<std::string, std::string> environment = {};
+  std::vector<std::string> runUnder = {};  // a tool and its options, e.g. valgrind
+  std::optional<rlim_t> fileSizeLimit = {};  // RLIMIT_FSIZE; SIGXFSZ is ignored, writes fail with EFBIG
+  int signalAfterMs = 0;                    // send `signalNumber` this long after the start
+  int signalNumber = SIGTERM;
+};
+
+struct ChildRun {
+  int waitStatus = 0;
+  std::string standardError;
+  [[nodiscard]] bool Exited(int status) const { return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == status; }
+  [[nodiscard]] std::string Describe() const {
+    const std::string how = WIFEXITED(waitStatus) ? "exit " + std::to_string(WEXITSTATUS(waitStatus))
+                                                  : "signal " + std::to_string(WTERMSIG(waitStatus));
+    return how + ", stderr: " + standardError;
+  }
+};
+
+[[noreturn]] inline void ExecChild(const ChildOptions& options, const std::string& errorPath) {
+  if (::chdir(options.workDirectory.c_str()) != 0) std::_Exit(126);
+  const int input = ::open("/dev/null", O_RDONLY);
+  const int output = ::open("/dev/null", O_WRONLY);
+  const int errors = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (input < 0 || output < 0 || errors < 0) std::_Exit(126);
+  ::dup2(input, 0);
+  ::dup2(output, 1);
+  ::dup2(errors, 2);
+  const struct rlimit noCore {0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  if (options.fileSizeLimit) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit size {*options.fileSizeLimit, *options.fileSizeLimit};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+  }
+  ::setenv("VELMO_HOST", "headless", 1);
+  for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+  std::vector<std::string> words = options.runUnder;
+  words.push_back(std::string(VELMO_BIN_DIR) + "/" + options.program);
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  ::execvp(arguments[0], arguments.data());
+  std::_Exit(127);
+}
+
+inline ChildRun RunChild(const ChildOptions& options) {
+  const std::string errorPath = options.workDirectory + ".stderr";  // beside the folder, not in it
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) ExecChild(options, errorPath);
+  if (options.signalAfterMs > 0) {
+    ::usleep(static_cast<useconds_t>(options.signalAfterMs) * 1000);
+    ::kill(child, options.signalNumber);
+  }
+  ChildRun run;
+  ::waitpid(child, &run.waitStatus, 0);
+  run.standardError = ReadFile(errorPath);
+  std::remove(errorPath.c_str());
+  return run;
+}
+
+// The names in a folder.
+inline std::set<std::string> FolderListing(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+}  // namespace velmo::testing
