@@ -132,8 +132,8 @@ class BlockPainterTest : public ::testing::Test {
   BlockPainterTest() { display.SetMode(*FindMode(12)); }
 
   // What each cell's halves must show: the sampler's output for the visible page.
-  void ExpectScreenShowsPage(const testing::TerminalScreenModel& screen,
-                             const std::function<testing::TerminalColour(std::uint8_t)>& colourOf) {
+  void ExpectScreenShowsPage(const testing::vt::TerminalScreenModel& screen,
+                             const std::function<testing::vt::TerminalColour(std::uint8_t)>& colourOf) {
     const Picture out = SampleVisible();
     for (int row = 0; row < kBlock.rows; ++row) {
       for (int column = 0; column < kBlock.columns; ++column) {
@@ -160,11 +160,11 @@ TEST_F(BlockPainterTest, ShowsThePageInExactColoursAndThenWritesOnlyWhatChanged)
   display.FillRect(7, 26, 633, 473, 0);
   for (int y = 150; y <= 250; ++y) display.PlotPixel(200, y, 13);
   TerminalBlockPainter painter(TerminalColourDepth::kTrueColour);
-  testing::TerminalScreenModel screen(60, 140);
+  testing::vt::TerminalScreenModel screen(60, 140);
   std::string bytes;
   painter.Paint(display, kBlock, bytes);
   screen.Apply(bytes);
-  ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::Direct(display.Palette()[index]); });
+  ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::vt::Direct(display.Palette()[index]); });
 
   std::string again;
   painter.Paint(display, kBlock, again);
@@ -176,18 +176,18 @@ TEST_F(BlockPainterTest, ShowsThePageInExactColoursAndThenWritesOnlyWhatChanged)
   EXPECT_FALSE(change.empty());
   EXPECT_LT(change.size(), bytes.size() / 20);
   screen.Apply(change);
-  ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::Direct(display.Palette()[index]); });
+  ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::vt::Direct(display.Palette()[index]); });
 }
 
 TEST_F(BlockPainterTest, BelowTrueColourUsesTheNearestOfThe256Colours) {
   for (int colour = 0; colour < 16; ++colour) display.FillRect(colour * 40, 0, colour * 40 + 39, 479, static_cast<std::uint8_t>(colour));
   for (const TerminalColourDepth depth : {TerminalColourDepth::k256, TerminalColourDepth::k16}) {
     TerminalBlockPainter painter(depth);
-    testing::TerminalScreenModel screen(60, 140);
+    testing::vt::TerminalScreenModel screen(60, 140);
     std::string bytes;
     painter.Paint(display, kBlock, bytes);
     screen.Apply(bytes);
-    ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::Indexed(Nearest256(display.Palette()[index])); });
+    ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::vt::Indexed(Nearest256(display.Palette()[index])); });
   }
 }
 
@@ -197,12 +197,12 @@ TEST_F(BlockPainterTest, AfterInvalidateRepaintsEverythingFromUnknownColours) {
   std::string first;
   painter.Paint(display, kBlock, first);
   painter.Invalidate();
-  testing::TerminalScreenModel screen(60, 140);
+  testing::vt::TerminalScreenModel screen(60, 140);
   screen.Apply("\x1b[0m\x1b[2J");  // what the host writes before a repaint
   std::string repaint;
   painter.Paint(display, kBlock, repaint);
   screen.Apply(repaint);
-  ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::Direct(display.Palette()[index]); });
+  ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::vt::Direct(display.Palette()[index]); });
 }
 
 TEST(TerminalGraphicsSettingTest, NamesTheWayToDrawAndRejectsOthers) {

@@ -11,7 +11,7 @@
 
 #include "palette.h"
 
-namespace velmo::testing {
+namespace velmo::testing::vt {
 
 // A colour as the terminal got it: 24-bit, or an index of the 256-colour set; -1 the default.
 struct TerminalColour {
@@ -144,4 +144,4 @@ class TerminalScreenModel {
 inline TerminalColour Direct(const Rgb& rgb) { return TerminalColour{-1, rgb, true}; }
 inline TerminalColour Indexed(int index) { return TerminalColour{index, {}, false}; }
 
-}  // namespace velmo::testing
+}  // namespace velmo::testing::vt

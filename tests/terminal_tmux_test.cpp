@@ -18,12 +18,12 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TerminalColour;
+using testing::vt::TerminalColour;
 
 class TmuxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::CommandExists("tmux")) GTEST_SKIP() << "tmux is not installed";
+    if (!testing::live::CommandExists("tmux")) GTEST_SKIP() << "tmux is not installed";
     folder_ = testing::MakeTempDirectory(::testing::UnitTest::GetInstance()->current_test_info()->name());
     socket_ = "velmo-test-" + std::to_string(::getpid());
     std::ofstream(folder_ + "/tmux.conf") << "";
@@ -34,13 +34,13 @@ class TmuxTest : public ::testing::Test {
     if (!socket_.empty()) Tmux("kill-server");
   }
 
-  testing::CommandResult Tmux(const std::string& arguments) {
-    return testing::RunOnDisplay("", "tmux -L " + socket_ + " -f " + folder_ + "/tmux.conf " + arguments);
+  testing::live::CommandResult Tmux(const std::string& arguments) {
+    return testing::live::RunOnDisplay("", "tmux -L " + socket_ + " -f " + folder_ + "/tmux.conf " + arguments);
   }
   // Runs the program from a shell that stays, so that the terminal it gives back can be seen.
   void Start(const std::string& program, const std::string& colourTerm) {
     const std::string command = "cd " + folder_ + " && env " + (colourTerm.empty() ? "-u COLORTERM" : "COLORTERM=" + colourTerm) +
-                                " VELMO_HOST=terminal TERM=tmux-256color " + testing::Binary(program) +
+                                " VELMO_HOST=terminal TERM=tmux-256color " + testing::live::Binary(program) +
                                 "; echo ended-with-$?; exec sleep 60";
     ASSERT_TRUE(Tmux("new-session -d -s main -x 160 -y 60 '" + command + "'").succeeded);
   }
@@ -61,9 +61,9 @@ class TmuxTest : public ::testing::Test {
   }
   // The pane as a model terminal: capture-pane -e gives each row's characters with the colours
   // as they change along the rows (-N: with the blanks at their ends).
-  testing::TerminalScreenModel Capture(int rows, int columns) {
+  testing::vt::TerminalScreenModel Capture(int rows, int columns) {
     const std::string text = Tmux("capture-pane -e -N -p -t main").output;
-    testing::TerminalScreenModel screen(rows, columns);
+    testing::vt::TerminalScreenModel screen(rows, columns);
     std::size_t start = 0;
     for (int row = 0; row < rows && start < text.size(); ++row) {
       const std::size_t end = text.find('\n', start);
@@ -80,21 +80,32 @@ class TmuxTest : public ::testing::Test {
 };
 
 TerminalColour Shown(const Rgb& colour, bool trueColour) {
-  return trueColour ? testing::Direct(colour) : testing::Indexed(Nearest256(colour));
+  return trueColour ? testing::vt::Direct(colour) : testing::vt::Indexed(Nearest256(colour));
 }
 
 // velmo3 fills 160x60 cells: 120 half-cell rows for its 480 lines, four lines each.
 TEST_F(TmuxTest, Velmo3ShowsItsTitleBarAndWorkAreaInItsColoursAndGivesTheTerminalBackAfterQ) {
   for (const bool trueColour : {true, false}) {
     Start("velmo3", trueColour ? "truecolor" : "");
-    std::this_thread::sleep_for(1500ms);
-    const testing::TerminalScreenModel screen = Capture(60, 160);
     const Rgb blue = kStandardPalette[1];
     const Rgb black = kStandardPalette[0];
-    int blueTitleCells = 0;
-    for (int column = 0; column < 160; ++column) {
-      blueTitleCells += screen.HalfColour(2, column, true) == Shown(blue, trueColour) ? 1 : 0;
+    const auto blueTitleCellsOf = [&](const testing::vt::TerminalScreenModel& shown) {
+      int count = 0;
+      for (int column = 0; column < 160; ++column) {
+        count += shown.HalfColour(2, column, true) == Shown(blue, trueColour) ? 1 : 0;
+      }
+      return count;
+    };
+    // The screen is built in steps (white, frame, title bar, work area): wait for the last.
+    const auto built = [&](const testing::vt::TerminalScreenModel& shown) {
+      return blueTitleCellsOf(shown) > 0 && shown.HalfColour(50, 140, true) == Shown(black, trueColour);
+    };
+    testing::vt::TerminalScreenModel screen = Capture(60, 160);
+    for (int i = 0; i < 100 && !built(screen); ++i) {
+      std::this_thread::sleep_for(100ms);
+      screen = Capture(60, 160);
     }
+    const int blueTitleCells = blueTitleCellsOf(screen);
     EXPECT_GT(blueTitleCells, 100) << "the title bar, lines 8 to 11; true colour " << trueColour;
     EXPECT_EQ(screen.HalfColour(50, 140, true), Shown(black, trueColour)) << "the work area";
     EXPECT_EQ(screen.HalfColour(50, 140, false), Shown(black, trueColour)) << "the work area";
@@ -109,8 +120,11 @@ TEST_F(TmuxTest, Velmo3ShowsItsTitleBarAndWorkAreaInItsColoursAndGivesTheTermina
 
 TEST_F(TmuxTest, Velmo2MovesItsBannerAndARedrawFitsTheResizedTerminal) {
   Start("velmo2", "truecolor");
-  std::this_thread::sleep_for(1000ms);
-  const std::string first = Tmux("capture-pane -e -p -t main").output;
+  std::string first = Tmux("capture-pane -e -p -t main").output;
+  for (int i = 0; i < 100 && first.find("\xE2\x96") == std::string::npos; ++i) {  // no half block yet
+    std::this_thread::sleep_for(100ms);
+    first = Tmux("capture-pane -e -p -t main").output;
+  }
   std::this_thread::sleep_for(500ms);
   const std::string second = Tmux("capture-pane -e -p -t main").output;
   EXPECT_NE(first, second) << "the banner moves";
@@ -118,7 +132,7 @@ TEST_F(TmuxTest, Velmo2MovesItsBannerAndARedrawFitsTheResizedTerminal) {
   // 100x40 cells take a 99x37 picture: 74 half-cell rows for 350 lines.
   ASSERT_TRUE(Tmux("resize-window -t main -x 100 -y 40").succeeded);
   std::this_thread::sleep_for(700ms);
-  const testing::TerminalScreenModel screen = Capture(40, 100);
+  const testing::vt::TerminalScreenModel screen = Capture(40, 100);
   int painted = 0;
   for (int row = 0; row < 40; ++row) {
     for (int column = 0; column < 100; ++column) {

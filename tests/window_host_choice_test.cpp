@@ -13,8 +13,8 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ChildOptions;
-using testing::ChildProcess;
+using testing::live::ChildOptions;
+using testing::live::ChildProcess;
 
 // A display number no X server listens on.
 std::string UnusedDisplay() {
@@ -32,7 +32,7 @@ class HostChoiceTest : public ::testing::Test {
   }
   std::unique_ptr<ChildProcess> Start(std::map<std::string, std::string> environment, bool onTerminal) {
     environment.emplace("TERM", "xterm-256color");
-    return std::make_unique<ChildProcess>(testing::Binary("velmo1"), ChildOptions{folder_, environment, onTerminal});
+    return std::make_unique<ChildProcess>(testing::live::Binary("velmo1"), ChildOptions{folder_, environment, onTerminal});
   }
   std::string folder_;
 };

@@ -27,7 +27,8 @@
 
 extern char** environ;
 
-namespace velmo::testing {
+// Their own namespace: other helpers' headers share velmo::testing.
+namespace velmo::testing::live {
 
 inline bool CommandExists(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -301,4 +302,4 @@ inline bool SendCloseRequest(const std::string& display, const std::string& wind
 
 inline std::string Binary(const std::string& program) { return std::string(VELMO_BIN_DIR) + "/" + program; }
 
-}  // namespace velmo::testing
+}  // namespace velmo::testing::live

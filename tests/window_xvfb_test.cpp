@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "test_support.h"
 #include "window_test_support.h"
@@ -12,47 +13,13 @@ namespace velmo {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ChildOptions;
-using testing::ChildProcess;
-using testing::RgbImage;
+using testing::live::ChildOptions;
+using testing::live::ChildProcess;
+using testing::live::RgbImage;
 
 constexpr Rgb kBlue{0x00, 0x00, 0xAA};
 constexpr Rgb kLightGrey{0xAA, 0xAA, 0xAA};
 constexpr Rgb kBlack{0x00, 0x00, 0x00};
-
-class XvfbTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
-      if (!testing::CommandExists(tool)) GTEST_SKIP() << tool << " is not installed";
-    }
-    server_ = std::make_unique<testing::XvfbServer>();
-    ASSERT_TRUE(server_->Running()) << "Xvfb did not start";
-    folder_ = testing::MakeTempDirectory(::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
-
-  std::unique_ptr<ChildProcess> Start(const std::string& program, std::map<std::string, std::string> environment = {}) {
-    environment.emplace("DISPLAY", server_->Display());
-    environment.emplace("VELMO_HOST", "window");
-    return std::make_unique<ChildProcess>(testing::Binary(program), ChildOptions{folder_, environment, false});
-  }
-  // The program's window, with the keyboard's focus.
-  std::string WindowOf(const std::string& program) {
-    const std::string window = testing::FindWindow(server_->Display(), program);
-    if (!window.empty()) RunX("xdotool windowfocus " + window);
-    return window;
-  }
-  bool RunX(const std::string& command) { return testing::RunOnDisplay(server_->Display(), command).succeeded; }
-  RgbImage Shot(const std::string& window) { return testing::Screenshot(server_->Display(), window, folder_); }
-  // velmo3 reads its font file from the current folder; the build makes one.
-  void ProvideFontFile() {
-    std::filesystem::copy_file(std::string(VELMO_BIN_DIR) + "/../share/velmo.qbf", folder_ + "/velmo.qbf",
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-
-  std::unique_ptr<testing::XvfbServer> server_;
-  std::string folder_;
-};
 
 // How many pixels of rows [top, bottom) have `colour`.
 int CountInRows(const RgbImage& image, int top, int bottom, Rgb colour) {
@@ -63,19 +30,64 @@ int CountInRows(const RgbImage& image, int top, int bottom, Rgb colour) {
   return count;
 }
 
+class XvfbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+      if (!testing::live::CommandExists(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    server_ = std::make_unique<testing::live::XvfbServer>();
+    ASSERT_TRUE(server_->Running()) << "Xvfb did not start";
+    folder_ = testing::MakeTempDirectory(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+
+  std::unique_ptr<ChildProcess> Start(const std::string& program, std::map<std::string, std::string> environment = {}) {
+    environment.emplace("DISPLAY", server_->Display());
+    environment.emplace("VELMO_HOST", "window");
+    return std::make_unique<ChildProcess>(testing::live::Binary(program), ChildOptions{folder_, environment, false});
+  }
+  // The program's window, with the keyboard's focus.
+  std::string WindowOf(const std::string& program) {
+    const std::string window = testing::live::FindWindow(server_->Display(), program);
+    if (!window.empty()) RunX("xdotool windowfocus " + window);
+    return window;
+  }
+  bool RunX(const std::string& command) { return testing::live::RunOnDisplay(server_->Display(), command).succeeded; }
+  RgbImage Shot(const std::string& window) { return testing::live::Screenshot(server_->Display(), window, folder_); }
+  // Screenshots until one satisfies `shows` (the program may still be starting), or the last.
+  RgbImage ShotShowing(const std::string& window, const std::function<bool(const RgbImage&)>& shows) {
+    RgbImage image;
+    for (int i = 0; i < 50; ++i) {
+      image = Shot(window);
+      if (!image.pixels.empty() && shows(image)) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    return image;
+  }
+  // velmo3 reads its font file from the current folder; the build makes one.
+  void ProvideFontFile() {
+    std::filesystem::copy_file(std::string(VELMO_BIN_DIR) + "/../share/velmo.qbf", folder_ + "/velmo.qbf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  std::unique_ptr<testing::live::XvfbServer> server_;
+  std::string folder_;
+};
+
 TEST_F(XvfbTest, Velmo1ShowsItsBlueTextScreenScaledToTheDesktopAndEndsOnAKey) {
   auto program = Start("velmo1");
   const std::string window = WindowOf("velmo1");
   ASSERT_FALSE(window.empty()) << program->StandardError();
-  std::this_thread::sleep_for(500ms);
-  const RgbImage image = Shot(window);
   // 1280x1024 fits twice 640x480; the 25 rows of 16 lines stretch to 960 lines (38.4 each).
+  const int row13Top = 12 * 960 / 25;
+  const int row13Bottom = 13 * 960 / 25;
+  const RgbImage image = ShotShowing(window, [&](const RgbImage& shot) {
+    return shot.height == 960 && CountInRows(shot, row13Top, row13Bottom, kLightGrey) > 0;
+  });
   ASSERT_EQ(image.width, 1280);
   ASSERT_EQ(image.height, 960);
   EXPECT_EQ(image.At(5, 5), kBlue);
   EXPECT_EQ(image.At(1275, 955), kBlue);
-  const int row13Top = 12 * 960 / 25;
-  const int row13Bottom = 13 * 960 / 25;
   EXPECT_GT(CountInRows(image, row13Top, row13Bottom, kLightGrey), 2000) << "the title line's letters";
   EXPECT_EQ(CountInRows(image, 0, row13Top - 1, kBlue), 1280 * (row13Top - 1)) << "nothing above it";
   EXPECT_EQ(CountInRows(image, row13Bottom + 1, 960, kBlue), 1280 * (960 - row13Bottom - 1)) << "nothing below it";
@@ -88,8 +100,9 @@ TEST_F(XvfbTest, Velmo2ShowsItsBannerMovingFromFrameToFrameAndEndsOnAnArrowKey) 
   auto program = Start("velmo2");
   const std::string window = WindowOf("velmo2");
   ASSERT_FALSE(window.empty()) << program->StandardError();
-  std::this_thread::sleep_for(300ms);
-  const RgbImage first = Shot(window);
+  const RgbImage first = ShotShowing(window, [](const RgbImage& shot) {
+    return CountInRows(shot, 0, shot.height, kBlack) < shot.width * shot.height;
+  });
   std::this_thread::sleep_for(400ms);
   const RgbImage second = Shot(window);
   ASSERT_EQ(first.pixels.size(), second.pixels.size());
@@ -109,8 +122,7 @@ TEST_F(XvfbTest, Velmo3ShowsItsTitleBarAndFrameAndEndsOnQ) {
   const std::string window = WindowOf("velmo3");
   if (window.empty() && !program->Running()) GTEST_SKIP() << "velmo3 ends at once: not built yet";
   ASSERT_FALSE(window.empty()) << program->StandardError();
-  std::this_thread::sleep_for(500ms);
-  const RgbImage image = Shot(window);
+  const RgbImage image = ShotShowing(window, [](const RgbImage& shot) { return CountInRows(shot, 10, 40, kBlue) > 0; });
   ASSERT_EQ(image.width, 1280);
   // At twice the size: the blue title bar along the top, the black work area below it, the
   // light frame around both.
@@ -133,19 +145,25 @@ TEST_F(XvfbTest, TheCloseButtonEndsTheProgramWithStatusZero) {
     const std::string window = WindowOf(name);
     if (window.empty() && !program->Running()) continue;  // not built yet
     ASSERT_FALSE(window.empty()) << name << ": " << program->StandardError();
-    ASSERT_TRUE(testing::SendCloseRequest(server_->Display(), window));
+    ASSERT_TRUE(testing::live::SendCloseRequest(server_->Display(), window));
     EXPECT_EQ(program->WaitFor(5s), 0) << name << ": " << program->StandardError();
   }
 }
 
 TEST_F(XvfbTest, CtrlF5SavesNumberedPngsOfTheVisiblePageAndNeverReachesTheProgram) {
   auto program = Start("velmo1");
-  ASSERT_FALSE(WindowOf("velmo1").empty()) << program->StandardError();
-  std::this_thread::sleep_for(300ms);
+  const std::string window = WindowOf("velmo1");
+  ASSERT_FALSE(window.empty()) << program->StandardError();
+  ShotShowing(window, [](const RgbImage& shot) { return CountInRows(shot, 0, shot.height, kLightGrey) > 0; });
+  const auto appears = [&](const std::string& name) {
+    for (int i = 0; i < 100 && !std::filesystem::exists(folder_ + "/" + name); ++i) std::this_thread::sleep_for(50ms);
+    return std::filesystem::exists(folder_ + "/" + name);
+  };
   ASSERT_TRUE(RunX("xdotool key ctrl+F5"));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(appears("velmo1-001.png"));
   ASSERT_TRUE(RunX("xdotool key ctrl+F5"));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(appears("velmo1-002.png"));
+  std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(program->Running()) << "the program never saw a key";
   ASSERT_TRUE(RunX("xdotool key Escape"));
   EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
@@ -166,7 +184,7 @@ TEST_F(XvfbTest, CtrlF5SavesNumberedPngsOfTheVisiblePageAndNeverReachesTheProgra
 
 TEST_F(XvfbTest, AutoTakesTheWindowWhenADisplayServerCanBeReached) {
   auto program = std::make_unique<ChildProcess>(
-      testing::Binary("velmo1"), ChildOptions{folder_, {{"DISPLAY", server_->Display()}}, false});
+      testing::live::Binary("velmo1"), ChildOptions{folder_, {{"DISPLAY", server_->Display()}}, false});
   ASSERT_FALSE(WindowOf("velmo1").empty()) << program->StandardError();
   ASSERT_TRUE(RunX("xdotool key space"));
   EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/window_leak_check.h"
+
 namespace velmo {
 
 namespace {
@@ -48,6 +50,7 @@ SdlVideo::SdlVideo(const std::vector<std::string>& drivers) {
 
 SdlVideo::~SdlVideo() {
   if (!started_) return;
+  KeepDriverLibrariesLoaded();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
