@@ -14,13 +14,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -358,11 +358,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, StopAndContinue,
 
 // The highest row addressed with a cursor position (CSI row;column H) from `from` on.
 int HighestRowAddressed(const std::string& output, std::size_t from) {
-  static const std::regex position("\x1b\\[([0-9]+);[0-9]+H");
   int highest = 0;
-  for (auto match = std::sregex_iterator(output.begin() + static_cast<std::ptrdiff_t>(from), output.end(), position);
-       match != std::sregex_iterator(); ++match) {
-    highest = std::max(highest, std::stoi((*match)[1].str()));
+  for (std::size_t at = output.find("\x1b[", from); at != std::string::npos; at = output.find("\x1b[", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < output.size() && (std::isdigit(static_cast<unsigned char>(output[end])) != 0 || output[end] == ';')) ++end;
+    const std::string parameters = output.substr(at + 2, end - at - 2);
+    const std::size_t semicolon = parameters.find(';');
+    if (end >= output.size() || output[end] != 'H' || semicolon == std::string::npos || semicolon == 0) continue;
+    highest = std::max(highest, std::stoi(parameters.substr(0, semicolon)));
   }
   return highest;
 }
