@@ -57,6 +57,18 @@ EmulatedDuration FillCost(const ModeInfo& mode, int left, int top, int right, in
   return rows * kOperationCosts.fillRow + rows * (right - left + 1) * kOperationCosts.fillPixel;
 }
 
+// The pixels k of an axis-aligned walk (position start + step * k, k from 0 to length - 1) that
+// lie within 0..size - 1; empty when first > last.
+struct PatternSpan {
+  int first = 0;
+  int last = -1;
+};
+
+PatternSpan VisibleSpan(int start, int step, int length, int size) {
+  if (step > 0) return {std::max(0, -start), std::min(length - 1, size - 1 - start)};
+  return {std::max(0, start - (size - 1)), std::min(length - 1, start)};
+}
+
 void RequirePage(const Display& display, Int16 page) {
   Require(page >= 0 && page < display.Mode().pageCount);
 }
@@ -82,10 +94,29 @@ void DrawStyledLine(Int16 x1, Int16 y1, Int16 x2, Int16 y2, Int16 colour, Int16 
     std::swap(fromY, toY);
   }
   long pixelsOnScreen = 0;
-  WalkLine(fromX, fromY, toX, toY, [&](int x, int y, int k) {
-    if (OnScreen(display.Mode(), x, y)) ++pixelsOnScreen;
+  const auto plot = [&](int x, int y, int k) {
     if (bits & (0x8000U >> (k % 16))) display.PlotPixel(x, y, paint);
-  });
+  };
+  if (vertical || fromY == toY) {
+    // Along one axis the part on the screen is worked out, not walked: a line may be 65536
+    // pixels long and lie almost wholly off the screen.
+    const ModeInfo& mode = display.Mode();
+    const bool onScreenAcross = vertical ? (fromX >= 0 && fromX < mode.width) : (fromY >= 0 && fromY < mode.height);
+    const int start = vertical ? fromY : fromX;
+    const int step = vertical && toY < fromY ? -1 : 1;
+    const int length = std::abs(vertical ? toY - fromY : toX - fromX) + 1;
+    const PatternSpan span = VisibleSpan(start, step, length, vertical ? mode.height : mode.width);
+    for (int k = span.first; onScreenAcross && k <= span.last; ++k) {
+      ++pixelsOnScreen;
+      const int along = start + step * k;
+      vertical ? plot(fromX, along, k) : plot(along, fromY, k);
+    }
+  } else {
+    WalkLine(fromX, fromY, toX, toY, [&](int x, int y, int k) {
+      if (OnScreen(display.Mode(), x, y)) ++pixelsOnScreen;
+      plot(x, y, k);
+    });
+  }
   machine.clock.Charge(kOperationCosts.drawCall + pixelsOnScreen * kOperationCosts.linePixel);
 }
 
