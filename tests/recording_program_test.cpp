@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "palette.h"
+#include "settings.h"
 #include "recording/frame_canvas.h"
 #include "recording_gif_reader.h"
 #include "test_support.h"
@@ -100,6 +101,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecordingCase{"Empty", "", "'' is not a path ending in .gif"},
         BadRecordingCase{"MissingFolder", "missing/run.gif", "cannot write 'missing/run.gif': No such file or directory"}),
     testing::CaseName{});
+
+// The file may grow to 8 KiB only, and writing past that fails (SIGXFSZ ignored): the recording
+// fails during the run, which ends it with status 2, leaving neither the recording nor its
+// temporary file.
+TEST(RecordingProgram, RecordingThatFailsDuringTheRunEndsWithStatus2) {
+  const std::string folder = testing::MakeTempDirectory("recording-full");
+  const std::string command = "cd '" + folder + "' && bash -c \"trap '' XFSZ; ulimit -f 8; VELMO_HOST=headless " +
+                              "VELMO_KEYS=300:x VELMO_RECORD=run.gif exec '" + std::string(VELMO_BIN_DIR) +
+                              "/velmo1'\" </dev/null >/dev/null 2>errors.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(testing::ReadFile(folder + "/errors.txt").rfind("velmo1: VELMO_RECORD: cannot write 'run.gif': ", 0), 0U)
+      << testing::ReadFile(folder + "/errors.txt");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/run.gif"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/run.gif.partial"));
+}
+
+TEST(RecordPathSetting, AnyPathEndingInGif) {
+  for (const char* path : {"run.gif", "RUN.GIF", "some/folder/x.Gif", "/tmp/a b.gif"}) {
+    EXPECT_EQ(ParseRecordPath(path), path);
+  }
+}
 
 // A run cut off (here killed) leaves no file under the recording's name.
 TEST(RecordingProgram, CutOffRunLeavesNoRecording) {
