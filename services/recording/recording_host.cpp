@@ -36,8 +36,11 @@ void RecordingHost::Look(const Display& display) {
   if (closed_) return;
   if (!started_) {
     started_ = true;
-    realStart_ = shown_->Now();
-    if (machineClock_ != nullptr) emulatedStart_ = machineClock_->Elapsed();
+    if (machineClock_ != nullptr) {
+      emulatedStart_ = machineClock_->Elapsed();
+    } else {
+      realStart_ = shown_->Now();
+    }
   }
   palette_ = display.Palette();
   if (tracker_.Update(display)) pending_ = true;
