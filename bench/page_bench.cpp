@@ -78,7 +78,8 @@ void ClearScreenVsMemset(benchmark::State& state) {
 }
 
 // A plain memcpy between two pages whose addresses differ by `state.range(0)` modulo 4 KiB
-// (destination after source), against the pages half a 4 KiB page apart as the display puts them.
+// (destination after source), against pages half a 4 KiB page apart: 0 is how the display's
+// aligned pages sit, 16 how two plain allocations one after the other may.
 void MemcpyPlacement(benchmark::State& state) {
   AlignedBytes from(kPageBytes, 0);
   AlignedBytes placed(kPageBytes, static_cast<std::size_t>(state.range(0)));

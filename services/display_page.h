@@ -15,17 +15,14 @@ struct TextCell {
   friend bool operator==(const TextCell&, const TextCell&) = default;
 };
 
-// Pixel storage placed relative to a 4 KiB boundary, alternately at offset 0 and 2048, so that
-// two pages allocated one after the other (the pages of a mode) sit half a 4 KiB page apart. A
-// copy between pages whose addresses differ by a few bytes modulo 4 KiB runs many times slower
-// (its loads wait on stores that only look the same to the store-to-load check), and one between
-// pages at the same offset still competes for the same cache sets.
+// Pixel storage aligned to a 4 KiB boundary: two pages whose addresses differ by a few bytes
+// modulo 4 KiB make a page copy several times slower (store-to-load aliasing).
 class PixelBuffer {
  public:
   PixelBuffer() = default;
   explicit PixelBuffer(std::size_t size);
-  [[nodiscard]] std::uint8_t* data() { return block_ ? block_.get() + offset_ : nullptr; }
-  [[nodiscard]] const std::uint8_t* data() const { return block_ ? block_.get() + offset_ : nullptr; }
+  [[nodiscard]] std::uint8_t* data() { return bytes_.get(); }
+  [[nodiscard]] const std::uint8_t* data() const { return bytes_.get(); }
   [[nodiscard]] std::size_t size() const { return size_; }
 
  private:
@@ -33,9 +30,7 @@ class PixelBuffer {
     void operator()(std::uint8_t* bytes) const { ::operator delete[](bytes, kAlignment); }
   };
   static constexpr std::align_val_t kAlignment{4096};
-  static constexpr std::size_t kStagger = 2048;
-  std::unique_ptr<std::uint8_t[], AlignedDelete> block_;
-  std::size_t offset_ = 0;  // of the pixels in block_: 0 or kStagger
+  std::unique_ptr<std::uint8_t[], AlignedDelete> bytes_;
   std::size_t size_ = 0;
 };
 
