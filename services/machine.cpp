@@ -43,7 +43,12 @@ Machine::Machine(std::string programName, std::unique_ptr<Host> host, const Sett
 }
 
 Machine::~Machine() {
-  if (!closed_) host_->Close();
+  if (closed_) return;
+  try {
+    host_->Close();
+  } catch (...) {
+    // Already unwinding from another ending: giving the display back is all that matters now.
+  }
 }
 
 long Machine::TimeOfDayHundredths() const {
