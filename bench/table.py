@@ -36,19 +36,19 @@ def number(value):
         return f"{value:.0f}"
     if abs(value) >= 10:
         return f"{value:.1f}"
-    if abs(value) >= 1:
-        return f"{value:.2f}"
+    if abs(value) >= 0.1:
+        return f"{value:.3f}"
     return f"{value:.3g}"
 
 
 def target(benchmark):
     low, high = benchmark.get("min"), benchmark.get("max")
     if low is not None and high is not None:
-        return f"{number(low)}..{number(high)}", low <= benchmark["ratio"] <= high
+        return f"{low:g}..{high:g}", low <= benchmark["ratio"] <= high
     if high is not None:
-        return f"<= {number(high)}", benchmark["ratio"] <= high
+        return f"<= {high:g}", benchmark["ratio"] <= high
     if low is not None:
-        return f">= {number(low)}", benchmark["ratio"] >= low
+        return f">= {low:g}", benchmark["ratio"] >= low
     return "", None
 
 
