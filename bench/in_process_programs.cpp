@@ -1,8 +1,6 @@
 // The host factory of the in-process programs: a headless host that marks chosen reads.
 #include "in_process_programs.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "hosts/headless_host.h"
 #include "hosts/make_host.h"
 #include "machine.h"
+#include "process_runs.h"
 
 namespace velmo::bench {
 namespace {
@@ -41,16 +40,7 @@ std::vector<ReadMark>* pendingOut = nullptr;
 
 // velmo3 reads velmo.qbf from, and may create it in, its current directory.
 void EnterVelmo3Directory() {
-  static const std::filesystem::path directory = [] {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("velmo-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    const std::filesystem::path font = std::filesystem::path(VELMO_SHARE_DIR) / "velmo.qbf";
-    if (std::filesystem::exists(font)) {
-      std::filesystem::copy_file(font, path / "velmo.qbf", std::filesystem::copy_options::overwrite_existing);
-    }
-    return path;
-  }();
+  static const std::string directory = RunDirectory("velmo3");
   std::filesystem::current_path(directory);
 }
 

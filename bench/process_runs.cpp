@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace velmo::bench {
 namespace {
@@ -49,9 +50,26 @@ ProcessRun Reap(pid_t child, SteadyClock::time_point start) {
 
 }  // namespace
 
+// The benchmark's own temporary directory, removed when the benchmark ends.
+class ScratchRoot {
+ public:
+  ScratchRoot()
+      : path_(std::filesystem::temp_directory_path() / ("velmo-bench-" + std::to_string(::getpid()))) {}
+  ScratchRoot(const ScratchRoot&) = delete;
+  ScratchRoot& operator=(const ScratchRoot&) = delete;
+  ~ScratchRoot() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 std::string RunDirectory(const std::string& program) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("velmo-bench-run-" + program + "-" + std::to_string(::getpid()));
+  static const ScratchRoot root;
+  const std::filesystem::path path = root.Path() / program;
   std::filesystem::create_directories(path);
   const std::filesystem::path font = std::filesystem::path(VELMO_SHARE_DIR) / "velmo.qbf";
   if (program == "velmo3" && std::filesystem::exists(font)) {
