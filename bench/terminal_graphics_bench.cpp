@@ -8,6 +8,8 @@
 
 #include "display.h"
 #include "hosts/terminal_block_painter.h"
+#include "hosts/terminal_kitty_painter.h"
+#include "hosts/terminal_sixel_painter.h"
 #include "window_scenes.h"
 
 namespace velmo::bench {
@@ -93,6 +95,38 @@ void FrameTime(benchmark::State& state) {
   state.counters["max"] = kFrameBudgetMs;
 }
 
+// The full-resolution pictures (no target: the sharper choice where the terminal has it): one
+// frame of the demo as sixel at 8x16-pixel cells (1064x800 pixels) and as kitty's PNG.
+void PictureFrame(benchmark::State& state, bool sixel) {
+  Display display;
+  DrawDemoScreen(display);
+  TerminalSixelPainter sixelPainter;
+  TerminalKittyPainter kittyPainter;
+  std::string out;
+  double seconds = 0;
+  double bytes = 0;
+  int step = 0;
+  for (auto _ : state) {
+    DemoStep(display, ++step);
+    out.clear();
+    const auto start = std::chrono::steady_clock::now();
+    if (sixel) {
+      sixelPainter.Paint(display, kBlock, 8, 16, out);
+    } else {
+      kittyPainter.Paint(display, kBlock, out);
+    }
+    const double spent = Seconds(std::chrono::steady_clock::now() - start).count();
+    seconds += spent;
+    bytes += static_cast<double>(out.size());
+    state.SetIterationTime(spent);
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["frame_ms"] = seconds / iterations * 1e3;
+  state.counters["kb_per_frame"] = bytes / iterations / 1024;
+}
+
+BENCHMARK_CAPTURE(PictureFrame, Sixel, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PictureFrame, Kitty, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FullRepaint, TrueColour, TerminalColourDepth::kTrueColour)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(FullRepaint, Colours256, TerminalColourDepth::k256)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(DemoPass, TrueColour, TerminalColourDepth::kTrueColour)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -92,7 +92,7 @@ struct ChildOptions {
 // all its output) is collected.
 class ChildProcess {
  public:
-  ChildProcess(const std::string& binary, const ChildOptions& options) {
+  ChildProcess(const std::string& binary, const ChildOptions& options, const std::vector<std::string>& arguments = {}) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string setting = *entry;
@@ -110,7 +110,7 @@ class ChildProcess {
     }
     std::fflush(nullptr);
     pid_ = ::fork();
-    if (pid_ == 0) Exec(binary, options, environment);
+    if (pid_ == 0) Exec(binary, options, environment, arguments);
   }
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -165,7 +165,8 @@ class ChildProcess {
   [[nodiscard]] const std::string& TerminalOutput() const { return output_; }
 
  private:
-  [[noreturn]] void Exec(const std::string& binary, const ChildOptions& options, const std::vector<std::string>& environment) {
+  [[noreturn]] void Exec(const std::string& binary, const ChildOptions& options, const std::vector<std::string>& environment,
+                         const std::vector<std::string>& arguments) {
     if (::chdir(options.directory.c_str()) != 0) std::_Exit(126);
     if (options.onTerminal) {
       ::setsid();
@@ -184,7 +185,10 @@ class ChildProcess {
     std::vector<char*> envp;
     for (const std::string& setting : environment) envp.push_back(const_cast<char*>(setting.c_str()));
     envp.push_back(nullptr);
-    ::execle(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr), envp.data());
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execve(binary.c_str(), argv.data(), envp.data());
     std::_Exit(127);
   }
   ssize_t ReadTerminal(int timeoutMs) {

@@ -1,5 +1,5 @@
 // Terminal host: presents at keyboard reads, only when the visible page changed, at most 60 times
-// a second in text and 30 in graphics; each frame is one synchronized update, so the terminal
+// a second in text and 30 in graphics (10 for sixel and kitty pictures); each frame is one synchronized update, so the terminal
 // never shows half of one. Redraws everything after a resize or a resume.
 #include "hosts/terminal_host.h"
 
@@ -19,7 +19,6 @@ namespace velmo {
 namespace {
 
 constexpr auto kTextFrameInterval = std::chrono::microseconds(1'000'000 / 60);
-constexpr auto kGraphicsFrameInterval = std::chrono::microseconds(1'000'000 / 30);
 // Terminals that know synchronized output hold the screen between these; others ignore them.
 constexpr char kBeginFrame[] = "\x1b[?2026h";
 constexpr char kEndFrame[] = "\x1b[?2026l";
@@ -29,14 +28,17 @@ constexpr int kMinimumGraphicsColumns = 16;
 // How long a lone Esc waits for the rest of a sequence before it counts as the Esc key.
 constexpr auto kEscapeTimeout = std::chrono::milliseconds(50);
 constexpr int kWaitSliceMs = 20;
+// How long the terminal may take to say what pictures it shows; silence means half blocks.
+constexpr auto kProbeTimeout = std::chrono::milliseconds(250);
 
 }  // namespace
 
-TerminalHost::TerminalHost(int inputFd, int outputFd, TerminalGraphics)
+TerminalHost::TerminalHost(int inputFd, int outputFd, TerminalGraphics graphics)
     : inputFd_(inputFd),
       outputFd_(outputFd),
       painter_(DetectColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"))),
-      blocks_(DetectColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"))) {}
+      graphics_(graphics),
+      picture_(DetectColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"))) {}
 
 TerminalHost::~TerminalHost() { Close(); }
 
@@ -46,11 +48,28 @@ void TerminalHost::Open(const std::string&) {
   }
   open_ = true;
   size_ = QuerySize();
+  ChoosePicture();
+}
+
+// Keys typed while the terminal answers go on to the program.
+void TerminalHost::ChoosePicture() {
+  TerminalAbilities abilities;
+  if (graphics_ != TerminalGraphics::kBlocks) {
+    std::string typed;
+    abilities = ProbeTerminal(inputFd_, outputFd_, kProbeTimeout, typed);
+    decoder_.Feed(typed);
+  }
+  const bool toldByTerminal = abilities.cellWidth > 0 && abilities.cellHeight > 0;
+  picture_.Choose(graphics_, abilities, toldByTerminal ? abilities.cellWidth : size_.cellWidth,
+                  toldByTerminal ? abilities.cellHeight : size_.cellHeight);
 }
 
 void TerminalHost::Close() {
   if (!open_) return;
   open_ = false;
+  std::string removal;
+  picture_.AppendRemoval(removal);
+  if (!removal.empty() && TerminalTaken()) Write(removal);
   RestoreTerminal();
 }
 
@@ -60,9 +79,8 @@ TerminalHost::Size TerminalHost::QuerySize() const {
   Size size{window.ws_row, window.ws_col};
   // Terminals that report their pixel size give the true shape of a cell.
   if (window.ws_xpixel > 0 && window.ws_ypixel > 0) {
-    const double aspect = (static_cast<double>(window.ws_ypixel) / window.ws_row) /
-                          (static_cast<double>(window.ws_xpixel) / window.ws_col);
-    if (aspect >= 1.0 && aspect <= 3.0) size.cellAspect = aspect;
+    size.cellWidth = window.ws_xpixel / window.ws_col;
+    size.cellHeight = window.ws_ypixel / window.ws_row;
   }
   return size;
 }
@@ -75,20 +93,22 @@ void TerminalHost::Show(const Display& display) {
   if (TakeResumed()) {
     ResumeTerminal();
     painter_.Invalidate();
-    blocks_.Invalidate();
+    picture_.Invalidate();
     drawnVersion_ = 0;
   }
   if (resized) {
     size_ = QuerySize();
-    Write("\x1b[0m\x1b[2J");
+    std::string clear;
+    picture_.AppendRemoval(clear);
+    Write(clear + "\x1b[0m\x1b[2J");
     painter_.Invalidate();
-    blocks_.Invalidate();
+    picture_.Invalidate();
     drawnVersion_ = 0;
   }
   const Clock::time_point now = Now();
   const bool changed = display.Visible().version != drawnVersion_ || display.VisiblePage() != drawnPage_ ||
                        display.Mode().number != drawnMode_;
-  const auto interval = display.Mode().IsGraphics() ? kGraphicsFrameInterval : kTextFrameInterval;
+  const auto interval = display.Mode().IsGraphics() ? picture_.FrameInterval() : kTextFrameInterval;
   if (!changed || now - lastDraw_ < interval) return;
   lastDraw_ = now;
   Draw(display);
@@ -97,9 +117,10 @@ void TerminalHost::Show(const Display& display) {
 void TerminalHost::Draw(const Display& display) {
   std::string out = kBeginFrame;
   if (display.Mode().number != drawnMode_) {
+    picture_.AppendRemoval(out);
     out += "\x1b[0m\x1b[2J";
     painter_.Invalidate();
-    blocks_.Invalidate();
+    picture_.Invalidate();
     graphicsShown_ = false;
   }
   drawnMode_ = display.Mode().number;
@@ -127,15 +148,15 @@ void TerminalHost::DrawGraphics(const Display& display, std::string& out) {
     return;
   }
   painter_.Invalidate();
-  const CellBlock block = FitPictureInTerminal(size_.rows, size_.columns, size_.cellAspect);
   if (!graphicsShown_) out += "\x1b[?25l";
   graphicsShown_ = true;
-  blocks_.Paint(display, block, out);
+  picture_.Paint(display, size_.rows, size_.columns, out);
 }
 
 void TerminalHost::DrawTooSmallMessage(const std::string& neededSize, std::string& out) {
+  picture_.AppendRemoval(out);
   painter_.Invalidate();
-  blocks_.Invalidate();
+  picture_.Invalidate();
   graphicsShown_ = false;
   out += "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
   out += "Please make the terminal at least " + neededSize + ".";

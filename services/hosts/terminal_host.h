@@ -1,13 +1,13 @@
 // The host for a terminal: the 80x25 text screen drawn cell for cell in the palette's colours,
-// the graphics modes as half blocks scaled to fit at 4:3, keys read raw without waiting, the
-// terminal given back exactly as found on every end.
+// the graphics modes scaled to fit at 4:3 (half blocks, or sixel or kitty pictures where the
+// terminal has them), keys read raw without waiting, the terminal given back exactly as found.
 #pragma once
 
 #include <string>
 
 #include "host.h"
-#include "hosts/terminal_block_painter.h"
 #include "hosts/terminal_keys.h"
+#include "hosts/terminal_picture.h"
 #include "hosts/terminal_text_painter.h"
 #include "settings.h"
 
@@ -15,6 +15,7 @@ namespace velmo {
 
 class TerminalHost : public Host {
  public:
+  // `graphics` other than blocks asks the terminal, when it opens, what pictures it can show.
   TerminalHost(int inputFd, int outputFd, TerminalGraphics graphics = TerminalGraphics::kAuto);
   ~TerminalHost() override;
 
@@ -24,12 +25,17 @@ class TerminalHost : public Host {
   bool WaitForKey(const Display& display) override;
   void Close() override;
 
+  // How the graphics modes are drawn; known once the host is open.
+  [[nodiscard]] PictureWay GraphicsWay() const { return picture_.Way(); }
+
  private:
   struct Size {
     int rows = 0;
     int columns = 0;
-    double cellAspect = 2.0;  // a cell's height over its width
+    int cellWidth = 0;  // pixels, when the terminal reports them
+    int cellHeight = 0;
   };
+  void ChoosePicture();
   void Draw(const Display& display);
   void DrawGraphics(const Display& display, std::string& out);
   void DrawTooSmallMessage(const std::string& neededSize, std::string& out);
@@ -41,7 +47,8 @@ class TerminalHost : public Host {
   int outputFd_;
   TerminalKeyDecoder decoder_;
   TerminalTextPainter painter_;
-  TerminalBlockPainter blocks_;
+  TerminalGraphics graphics_;
+  TerminalPicture picture_;
   Size size_;
   Clock::time_point lastDraw_{};
   Clock::time_point lastInput_{};

@@ -1,0 +1,45 @@
+// Asking the terminal what pictures it can show, never waiting long: a kitty graphics query,
+// the size of a cell in pixels, and the device attributes (whose 4 means sixel). Terminals
+// answer in order and every one answers the device attributes, so that reply ends the probe.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace velmo {
+
+struct TerminalAbilities {
+  bool answered = false;  // the device attributes came back
+  bool kitty = false;
+  bool sixel = false;
+  int cellWidth = 0;  // pixels; 0 when not told
+  int cellHeight = 0;
+};
+
+// The bytes that ask.
+std::string TerminalGraphicsQuery();
+
+// Picks the replies out of what the terminal sends; anything else (keys typed meanwhile) is
+// handed back in order.
+class ProbeReplyParser {
+ public:
+  // Adds bytes read; returns those that are not replies.
+  std::string Feed(std::string_view bytes);
+  // Whatever is left unfinished, when no more will be read.
+  std::string TakeUnfinished();
+  [[nodiscard]] const TerminalAbilities& Abilities() const { return abilities_; }
+
+ private:
+  // Length of the reply or other sequence at the start of pending_, 0 while unfinished.
+  std::size_t Consume(std::string& passed);
+
+  std::string pending_;
+  TerminalAbilities abilities_;
+};
+
+// Writes the query and reads the replies for at most `timeout`; keys typed meanwhile are
+// appended to `typed`. The descriptors must be in raw mode.
+TerminalAbilities ProbeTerminal(int inputFd, int outputFd, std::chrono::milliseconds timeout, std::string& typed);
+
+}  // namespace velmo

@@ -1,0 +1,223 @@
+// Full-resolution pictures in the terminal: the probe's reply parser, the choice of the way to
+// draw, and the sixel and kitty encodings decoded back to the picture they must show.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "display.h"
+#include "hosts/terminal_graphics_probe.h"
+#include "hosts/terminal_kitty_painter.h"
+#include "hosts/terminal_picture.h"
+#include "hosts/terminal_sixel_painter.h"
+#include "page_image.h"
+#include "screen_modes.h"
+#include "test_support.h"
+
+namespace velmo {
+namespace {
+
+struct ReplyCase {
+  const char* name;
+  std::vector<std::string> pieces;  // as the reads bring them
+  std::string passed;
+  TerminalAbilities abilities;
+};
+
+class ProbeReplies : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(ProbeReplies, AreRecognisedAndEverythingElsePassesOn) {
+  ProbeReplyParser parser;
+  std::string passed;
+  for (const std::string& piece : GetParam().pieces) passed += parser.Feed(piece);
+  passed += parser.TakeUnfinished();
+  const TerminalAbilities& got = parser.Abilities();
+  const TerminalAbilities& expected = GetParam().abilities;
+  EXPECT_EQ(passed, GetParam().passed);
+  EXPECT_EQ(got.answered, expected.answered);
+  EXPECT_EQ(got.kitty, expected.kitty);
+  EXPECT_EQ(got.sixel, expected.sixel);
+  EXPECT_EQ(got.cellWidth, expected.cellWidth);
+  EXPECT_EQ(got.cellHeight, expected.cellHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProbeReplies,
+    ::testing::Values(
+        ReplyCase{"Kitty", {"\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c"}, "", {true, true, false, 10, 20}},
+        ReplyCase{"KittyRefusesTheQuery", {"\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62c"}, "", {true, false, false, 0, 0}},
+        ReplyCase{"SixelInAttributes", {"\x1b[?63;1;2;4;6;9c"}, "", {true, false, true, 0, 0}},
+        ReplyCase{"FourAsPartOfANumberIsNotSixel", {"\x1b[?64;14c"}, "", {true, false, false, 0, 0}},
+        ReplyCase{"SplitAcrossReads", {"\x1b[?6", "2;4", "c"}, "", {true, false, true, 0, 0}},
+        ReplyCase{"KeysTypedMeanwhile", {"q\x1b[A\x1b[?1;2cx"}, "q\x1b[Ax", {true, false, false, 0, 0}},
+        ReplyCase{"Silence", {}, "", {false, false, false, 0, 0}},
+        ReplyCase{"UnfinishedIsHandedBack", {"a\x1b["}, "a\x1b[", {false, false, false, 0, 0}}),
+    testing::CaseName());
+
+struct ChoiceCase {
+  const char* name;
+  TerminalGraphics setting;
+  TerminalAbilities abilities;
+  int cellWidth;
+  int cellHeight;
+  PictureWay way;
+};
+
+class PictureChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(PictureChoice, FollowsTheSettingAndTheTerminal) {
+  TerminalPicture picture(TerminalColourDepth::kTrueColour);
+  picture.Choose(GetParam().setting, GetParam().abilities, GetParam().cellWidth, GetParam().cellHeight);
+  EXPECT_EQ(picture.Way(), GetParam().way);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureChoice,
+    ::testing::Values(
+        ChoiceCase{"AutoKitty", TerminalGraphics::kAuto, {true, true, true, 10, 20}, 10, 20, PictureWay::kKitty},
+        ChoiceCase{"AutoSixel", TerminalGraphics::kAuto, {true, false, true, 0, 0}, 9, 18, PictureWay::kSixel},
+        ChoiceCase{"AutoSixelOfUnknownPixels", TerminalGraphics::kAuto, {true, false, true, 0, 0}, 0, 0, PictureWay::kBlocks},
+        ChoiceCase{"AutoSilence", TerminalGraphics::kAuto, {}, 0, 0, PictureWay::kBlocks},
+        ChoiceCase{"BlocksAsked", TerminalGraphics::kBlocks, {true, true, true, 10, 20}, 10, 20, PictureWay::kBlocks},
+        ChoiceCase{"SixelAsked", TerminalGraphics::kSixel, {}, 0, 0, PictureWay::kSixel},
+        ChoiceCase{"KittyAsked", TerminalGraphics::kKitty, {}, 0, 0, PictureWay::kKitty}),
+    testing::CaseName());
+
+// A sixel decoder: colour selection, repeats, carriage return and line feed.
+std::vector<std::uint8_t> DecodeSixel(const std::string& sixel, int& width, int& height) {
+  const std::size_t start = sixel.find('q');
+  std::size_t at = start + 1;
+  EXPECT_EQ(std::sscanf(sixel.c_str() + at, "\"1;1;%d;%d", &width, &height), 2);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height), 0xFF);
+  int x = 0, band = 0, colour = 0;
+  while (at < sixel.size() && sixel[at] != '\x1b') {
+    const char c = sixel[at];
+    if (c == '"' || c == ';' || std::isdigit(static_cast<unsigned char>(c))) {
+      ++at;
+    } else if (c == '#') {
+      colour = std::atoi(sixel.c_str() + at + 1);
+      at = sixel.find_first_not_of("0123456789", at + 1);
+      if (sixel[at] == ';') at = sixel.find_first_of("#$-!?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\x1b", at);
+    } else if (c == '$') {
+      x = 0;
+      ++at;
+    } else if (c == '-') {
+      x = 0;
+      band += 6;
+      ++at;
+    } else {
+      int repeat = 1;
+      if (c == '!') {
+        repeat = std::atoi(sixel.c_str() + at + 1);
+        at = sixel.find_first_not_of("0123456789", at + 1);
+      }
+      const int bits = sixel[at++] - 63;
+      for (int r = 0; r < repeat; ++r, ++x) {
+        for (int bit = 0; bit < 6; ++bit) {
+          if ((bits & (1 << bit)) != 0 && band + bit < height && x < width) {
+            pixels[static_cast<std::size_t>((band + bit) * width + x)] = static_cast<std::uint8_t>(colour);
+          }
+        }
+      }
+    }
+  }
+  return pixels;
+}
+
+TEST(SixelTest, EncodesEveryPixelInItsPaletteColour) {
+  const int width = 37, height = 20;  // bands of six with a short last one, odd runs
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint8_t>((x / 5 + y / 3) % 16);
+  }
+  for (int x = 0; x < width; ++x) pixels[static_cast<std::size_t>(7 * width + x)] = 9;  // a long run
+  const std::string sixel = EncodeSixel(pixels, width, height, kStandardPalette);
+  EXPECT_EQ(sixel.rfind("\x1bP", 0), 0U);
+  EXPECT_EQ(sixel.substr(sixel.size() - 2), "\x1b\\");
+  EXPECT_NE(sixel.find("#1;2;0;0;67"), std::string::npos) << "colour 1 as percentages";
+  int decodedWidth = 0, decodedHeight = 0;
+  EXPECT_EQ(DecodeSixel(sixel, decodedWidth, decodedHeight), pixels);
+  EXPECT_EQ(decodedWidth, width);
+  EXPECT_EQ(decodedHeight, height);
+}
+
+TEST(SixelTest, ThePainterScalesThePageToTheBlocksPixelsAndSendsOnlyChanges) {
+  Display display;
+  display.SetMode(*FindMode(12));
+  display.FillRect(0, 0, 639, 239, 1);
+  TerminalSixelPainter painter;
+  const CellBlock block{1, 2, 30, 80};
+  std::string out;
+  painter.Paint(display, block, 10, 20, out);  // 800x600 pixels
+  ASSERT_EQ(out.rfind("\x1b[2;3H", 0), 0U) << "placed at the block";
+  int width = 0, height = 0;
+  const std::vector<std::uint8_t> pixels = DecodeSixel(out.substr(out.find("\x1bP")), width, height);
+  ASSERT_EQ(width, 800);
+  ASSERT_EQ(height, 600);
+  EXPECT_EQ(pixels[0], 1);
+  EXPECT_EQ(pixels[static_cast<std::size_t>(299 * 800 + 799)], 1);
+  EXPECT_EQ(pixels[static_cast<std::size_t>(300 * 800)], 0);
+  std::string again;
+  painter.Paint(display, block, 10, 20, again);
+  EXPECT_TRUE(again.empty());
+}
+
+std::string DecodeBase64(const std::string& text) {
+  std::string out;
+  std::uint32_t group = 0;
+  int bits = 0;
+  for (const char c : text) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* found = std::strchr(digits, c);
+    if (c == '=' || found == nullptr) break;
+    group = group << 6 | static_cast<std::uint32_t>(found - digits);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>(group >> bits & 0xFF);
+    }
+  }
+  return out;
+}
+
+TEST(KittyTest, SendsThePageAsAPngPlacedOverTheBlockInChunks) {
+  Display display;
+  display.SetMode(*FindMode(9));
+  display.FillRect(100, 50, 300, 200, 14);
+  TerminalKittyPainter painter;
+  std::string out;
+  painter.Paint(display, CellBlock{0, 5, 40, 107}, out);
+  ASSERT_EQ(out.rfind("\x1b[1;6H", 0), 0U);
+  std::string payload;
+  std::size_t at = 0;
+  bool first = true;
+  while ((at = out.find("\x1b_G", at)) != std::string::npos) {
+    const std::size_t data = out.find(';', at) + 1;
+    const std::size_t end = out.find("\x1b\\", data);
+    const std::string keys = out.substr(at + 3, data - at - 4);
+    if (first) {
+      EXPECT_NE(keys.find("a=T,f=100"), std::string::npos) << keys;
+      EXPECT_NE(keys.find("c=107,r=40"), std::string::npos) << keys;
+      first = false;
+    }
+    EXPECT_LE(end - data, 4096U);
+    payload += out.substr(data, end - data);
+    at = end;
+  }
+  const std::string folder = testing::MakeTempDirectory("kitty");
+  std::FILE* file = std::fopen((folder + "/picture.png").c_str(), "wb");
+  const std::string png = DecodeBase64(payload);
+  std::fwrite(png.data(), 1, png.size(), file);
+  std::fclose(file);
+  const IndexedImage image = testing::ReadIndexedPng(folder + "/picture.png");
+  EXPECT_EQ(image.pixels, RenderVisiblePage(display).pixels);
+
+  std::string again;
+  painter.Paint(display, CellBlock{0, 5, 40, 107}, again);
+  EXPECT_TRUE(again.empty()) << "unchanged: nothing sent";
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,65 @@
+// The terminal asked what pictures it shows, with velmo2 on a pseudo-terminal whose other end
+// plays the terminal: its answers pick sixel, kitty or half blocks; silence costs only a moment;
+// a key typed while the question is open still reaches the program.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "window_test_support.h"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::live::ChildOptions;
+using testing::live::ChildProcess;
+
+struct ProbeCase {
+  const char* name;
+  std::string setting;  // VELMO_TERMINAL_GRAPHICS, "" for unset
+  std::string answer;   // written back once the question is seen; "" for silence
+  std::string drawnWith;
+};
+
+class TerminalProbe : public ::testing::TestWithParam<ProbeCase> {};
+
+constexpr const char* kAttributesQuery = "\x1b[c";
+
+TEST_P(TerminalProbe, TheAnswerPicksHowTheGraphicsModeIsDrawn) {
+  const ProbeCase& c = GetParam();
+  std::map<std::string, std::string> environment{{"VELMO_HOST", "terminal"}, {"TERM", "xterm-256color"},
+                                                 {"COLORTERM", "truecolor"}};
+  if (!c.setting.empty()) environment["VELMO_TERMINAL_GRAPHICS"] = c.setting;
+  ChildProcess program(testing::live::Binary("velmo2"),
+                       ChildOptions{testing::MakeTempDirectory(c.name), environment, true});
+  if (c.setting != "blocks") {
+    ASSERT_TRUE(program.ReadUntil(kAttributesQuery, 10s)) << "the question";
+    if (!c.answer.empty()) program.Type(c.answer);
+  }
+  EXPECT_TRUE(program.ReadUntil(c.drawnWith, 10s)) << "drawn with " << c.drawnWith;
+  if (c.setting == "blocks") {
+    EXPECT_EQ(program.TerminalOutput().find(kAttributesQuery), std::string::npos) << "nothing asked";
+  }
+  program.Type("x");
+  EXPECT_EQ(program.WaitFor(10s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalProbe,
+    ::testing::Values(ProbeCase{"SilenceGivesHalfBlocks", "", "", "\xE2\x96"},
+                      ProbeCase{"SixelWithCellSize", "auto", "\x1b[6;16;8t\x1b[?62;4c", "\x1bP0;0;0q"},
+                      ProbeCase{"Kitty", "", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", "\x1b_Ga=T,f=100"},
+                      ProbeCase{"NeitherGivesHalfBlocks", "auto", "\x1b[?1;2c", "\xE2\x96"},
+                      ProbeCase{"BlocksAskedAsksNothing", "blocks", "", "\xE2\x96"},
+                      ProbeCase{"SixelAskedOfASilentTerminal", "sixel", "", "\x1bP0;0;0q"}),
+    testing::CaseName());
+
+TEST(TerminalProbeTest, AKeyTypedWhileTheQuestionIsOpenReachesTheProgram) {
+  ChildProcess program(testing::live::Binary("velmo2"),
+                       ChildOptions{testing::MakeTempDirectory("probe-key"), {{"VELMO_HOST", "terminal"}, {"TERM", "xterm"}}, true});
+  ASSERT_TRUE(program.ReadUntil(kAttributesQuery, 10s));
+  program.Type("x");  // no answer, only a key: velmo2 ends on it
+  EXPECT_EQ(program.WaitFor(10s), 0);
+}
+
+}  // namespace
+}  // namespace velmo
