@@ -48,11 +48,12 @@ void TerminalHost::Open(const std::string&) {
   }
   open_ = true;
   size_ = QuerySize();
-  ChoosePicture();
 }
 
-// Keys typed while the terminal answers go on to the program.
+// Asked when a graphics mode is first shown, so a text program never waits for the answer; keys
+// typed while the terminal answers go on to the program.
 void TerminalHost::ChoosePicture() {
+  pictureChosen_ = true;
   TerminalAbilities abilities;
   if (graphics_ != TerminalGraphics::kBlocks) {
     std::string typed;
@@ -148,6 +149,7 @@ void TerminalHost::DrawGraphics(const Display& display, std::string& out) {
     return;
   }
   painter_.Invalidate();
+  if (!pictureChosen_) ChoosePicture();
   if (!graphicsShown_) out += "\x1b[?25l";
   graphicsShown_ = true;
   picture_.Paint(display, size_.rows, size_.columns, out);

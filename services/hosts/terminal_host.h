@@ -15,7 +15,8 @@ namespace velmo {
 
 class TerminalHost : public Host {
  public:
-  // `graphics` other than blocks asks the terminal, when it opens, what pictures it can show.
+  // `graphics` other than blocks asks the terminal what pictures it can show, when a graphics
+  // mode is first shown.
   TerminalHost(int inputFd, int outputFd, TerminalGraphics graphics = TerminalGraphics::kAuto);
   ~TerminalHost() override;
 
@@ -25,7 +26,7 @@ class TerminalHost : public Host {
   bool WaitForKey(const Display& display) override;
   void Close() override;
 
-  // How the graphics modes are drawn; known once the host is open.
+  // How the graphics modes are drawn; known once one was shown.
   [[nodiscard]] PictureWay GraphicsWay() const { return picture_.Way(); }
 
  private:
@@ -55,6 +56,7 @@ class TerminalHost : public Host {
   std::uint64_t drawnVersion_ = 0;
   int drawnPage_ = -1;
   int drawnMode_ = -1;
+  bool pictureChosen_ = false;
   bool graphicsShown_ = false;  // the cursor was hidden for a graphics picture
   bool open_ = false;
 };
