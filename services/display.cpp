@@ -77,6 +77,22 @@ void Display::PlotPixel(int x, int y, std::uint8_t colour) {
   used_ = true;
 }
 
+void Display::PlotPixels(std::span<const PixelPoint> points, std::uint8_t colour) {
+  const int width = mode_->width;
+  const int height = mode_->height;
+  DisplayPage& page = ActivePageData();
+  std::uint8_t* pixels = page.pixels.data();
+  std::uint64_t* rowVersions = page.rowVersions.data();
+  const std::uint64_t version = ++nextVersion_;
+  for (const auto& [x, y] : points) {
+    if (x < 0 || y < 0 || x >= width || y >= height) continue;
+    pixels[y * width + x] = colour;
+    rowVersions[y] = version;
+  }
+  page.version = version;
+  used_ = true;
+}
+
 void Display::FillRect(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);
@@ -85,8 +101,17 @@ void Display::FillRect(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   if (x1 > x2 || y1 > y2) return;
   DisplayPage& page = ActivePageData();
   const auto span = static_cast<std::size_t>(x2 - x1 + 1);
-  for (int y = y1; y <= y2; ++y) {
-    std::memset(page.pixels.data() + y * mode_->width + x1, colour, span);
+  const int width = mode_->width;  // held here: the byte stores could alias the model
+  std::uint8_t* row = page.pixels.data() + y1 * width + x1;
+  if (span >= 8 && span <= 16) {
+    // A narrow box: two overlapping 8-byte stores a row instead of a call.
+    const std::uint64_t pattern = 0x0101010101010101ULL * colour;
+    for (int y = y1; y <= y2; ++y, row += width) {
+      std::memcpy(row, &pattern, 8);
+      std::memcpy(row + span - 8, &pattern, 8);
+    }
+  } else {
+    for (int y = y1; y <= y2; ++y, row += width) std::memset(row, colour, span);
   }
   Touch(page, y1, y2);
 }

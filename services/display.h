@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "display_page.h"
@@ -11,6 +12,11 @@
 #include "screen_modes.h"
 
 namespace velmo {
+
+struct PixelPoint {
+  int x = 0;
+  int y = 0;
+};
 
 struct Cursor {
   int row = 1;     // from 1
@@ -40,6 +46,8 @@ class Display {
 
   // Pixel access on the active page; coordinates off the screen are skipped.
   void PlotPixel(int x, int y, std::uint8_t colour);
+  // The same for several points at once, under one version (a circle plots eight at a time).
+  void PlotPixels(std::span<const PixelPoint> points, std::uint8_t colour);
   void FillRect(int x1, int y1, int x2, int y2, std::uint8_t colour);  // x1<=x2, y1<=y2
   [[nodiscard]] int PixelAt(int x, int y) const;  // -1 off the screen
 

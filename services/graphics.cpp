@@ -155,14 +155,9 @@ void DrawCircle(Single centreX, Single centreY, Single radius, Int16 colour) {
   const auto plotEight = [&](int a, int b) {
     const int va = VerticalOffset(display, a);
     const int vb = VerticalOffset(display, b);
-    display.PlotPixel(cx + a, cy + vb, paint);
-    display.PlotPixel(cx - a, cy + vb, paint);
-    display.PlotPixel(cx + a, cy - vb, paint);
-    display.PlotPixel(cx - a, cy - vb, paint);
-    display.PlotPixel(cx + b, cy + va, paint);
-    display.PlotPixel(cx - b, cy + va, paint);
-    display.PlotPixel(cx + b, cy - va, paint);
-    display.PlotPixel(cx - b, cy - va, paint);
+    const PixelPoint points[8] = {{cx + a, cy + vb}, {cx - a, cy + vb}, {cx + a, cy - vb}, {cx - a, cy - vb},
+                                  {cx + b, cy + va}, {cx - b, cy + va}, {cx + b, cy - va}, {cx - b, cy - va}};
+    display.PlotPixels(points, paint);
   };
   // Midpoint circle: one octant from (r, 0) to the diagonal, mirrored eight ways.
   int x = r;
