@@ -25,7 +25,6 @@ class TmuxTest : public ::testing::Test {
   void SetUp() override {
     if (!testing::live::CommandExists("tmux")) GTEST_SKIP() << "tmux is not installed";
     folder_ = testing::MakeTempDirectory(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    socket_ = "velmo-test-" + std::to_string(::getpid());
     std::ofstream(folder_ + "/tmux.conf") << "";
     std::filesystem::copy_file(std::string(VELMO_BIN_DIR) + "/../share/velmo.qbf", folder_ + "/velmo.qbf",
                                std::filesystem::copy_options::overwrite_existing);
@@ -39,6 +38,8 @@ class TmuxTest : public ::testing::Test {
   }
   // Runs the program from a shell that stays, so that the terminal it gives back can be seen.
   void Start(const std::string& program, const std::string& colourTerm) {
+    // A server of its own each time: one just killed may still hold its socket.
+    socket_ = "velmo-test-" + std::to_string(::getpid()) + "-" + std::to_string(++servers_);
     const std::string command = "cd " + folder_ + " && env " + (colourTerm.empty() ? "-u COLORTERM" : "COLORTERM=" + colourTerm) +
                                 " VELMO_HOST=terminal TERM=tmux-256color " + testing::live::Binary(program) +
                                 "; echo ended-with-$?; exec sleep 60";
@@ -77,6 +78,7 @@ class TmuxTest : public ::testing::Test {
 
   std::string folder_;
   std::string socket_;
+  int servers_ = 0;
 };
 
 TerminalColour Shown(const Rgb& colour, bool trueColour) {

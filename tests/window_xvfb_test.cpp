@@ -57,7 +57,7 @@ class XvfbTest : public ::testing::Test {
   // Screenshots until one satisfies `shows` (the program may still be starting), or the last.
   RgbImage ShotShowing(const std::string& window, const std::function<bool(const RgbImage&)>& shows) {
     RgbImage image;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 200; ++i) {  // 20 s: a loaded machine starts slowly
       image = Shot(window);
       if (!image.pixels.empty() && shows(image)) break;
       std::this_thread::sleep_for(100ms);
@@ -154,7 +154,9 @@ TEST_F(XvfbTest, CtrlF5SavesNumberedPngsOfTheVisiblePageAndNeverReachesTheProgra
   auto program = Start("velmo1");
   const std::string window = WindowOf("velmo1");
   ASSERT_FALSE(window.empty()) << program->StandardError();
-  ShotShowing(window, [](const RgbImage& shot) { return CountInRows(shot, 0, shot.height, kLightGrey) > 0; });
+  const RgbImage titled =
+      ShotShowing(window, [](const RgbImage& shot) { return CountInRows(shot, 0, shot.height, kLightGrey) > 0; });
+  ASSERT_GT(CountInRows(titled, 0, titled.height, kLightGrey), 0) << "the title line never showed";
   const auto appears = [&](const std::string& name) {
     for (int i = 0; i < 100 && !std::filesystem::exists(folder_ + "/" + name); ++i) std::this_thread::sleep_for(50ms);
     return std::filesystem::exists(folder_ + "/" + name);
