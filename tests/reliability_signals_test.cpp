@@ -137,8 +137,9 @@ class TerminalJob {
     }
     return true;
   }
-  // Reads until the program's next wait status, or nullopt after kPatience.
-  std::optional<int> NextStatus() {
+  // Reads until the program's next wait status, or nullopt after kPatience. Without
+  // `readingOutput` the terminal is not read meanwhile, so the program's writes fill it and block.
+  std::optional<int> NextStatus(bool readingOutput = true) {
     const auto deadline = Clock::now() + kPatience;
     while (Clock::now() < deadline) {
       struct pollfd ends[] = {{statuses_, POLLIN, 0}};
@@ -149,7 +150,7 @@ class TerminalJob {
         if (ended_) Drain();
         return status;
       }
-      if (ReadSome(20) < 0) ::usleep(20'000);
+      if (!readingOutput || ReadSome(20) < 0) ::usleep(20'000);
     }
     return std::nullopt;
   }
@@ -331,25 +332,34 @@ TEST_P(StopAndContinue, NeverDrawOnTheUserScreenWhenStoppedMidFrame) {
     job.Signal(SIGTSTP);
     std::optional<int> status = job.NextStatus();
     ASSERT_TRUE(status && WIFSTOPPED(*status)) << DescribeStatus(status);
+    // Every other time the terminal is left unread after the continue, so that the full redraw
+    // fills it and the next stop lands in a write that waits; otherwise somewhere in the frames.
+    const bool unread = stop % 2 == 0;
     job.Signal(SIGCONT);
-    status = job.NextStatus();
+    status = job.NextStatus(!unread);
     ASSERT_TRUE(status && WIFCONTINUED(*status)) << DescribeStatus(status);
-    ::usleep(static_cast<useconds_t>(5'000 + 3'000 * (stop % 7)));  // somewhere into the next frames
+    ::usleep(static_cast<useconds_t>(unread ? 60'000 : 5'000 + 3'000 * (stop % 7)));
   }
   job.Send("q");
   const std::optional<int> status = job.NextStatus();
   ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(status);
+  // Take-overs and restores alternate, the last a restore, and nothing comes between a restore
+  // and the next take-over. A stop that lands before the program took the terminal again after
+  // the previous continue has nothing to give back, so there may be fewer pairs than stops.
   const std::string restore = "\x1b[0m\x1b[?25h\x1b[?1049l";
   const std::string& output = job.Output();
-  int restores = 0;
-  for (std::size_t at = output.find(restore); at != std::string::npos; at = output.find(restore, at + 1)) {
-    ++restores;
-    const std::size_t next = output.find(kTakeOver, at);
-    const std::size_t end = next == std::string::npos ? output.size() : next;
-    EXPECT_EQ(end, at + restore.size()) << "drawn on the user's screen: "
-                                        << ::testing::PrintToString(output.substr(at + restore.size(), 80));
+  int pairs = 0;
+  for (std::size_t at = output.find(kTakeOver); at != std::string::npos; ++pairs) {
+    const std::size_t restored = output.find(restore, at);
+    ASSERT_NE(restored, std::string::npos) << "a take-over never given back";
+    const std::size_t nextTakeOver = output.find(kTakeOver, at + 1);
+    ASSERT_TRUE(nextTakeOver == std::string::npos || restored < nextTakeOver) << "taken over twice";
+    const std::size_t end = nextTakeOver == std::string::npos ? output.size() : nextTakeOver;
+    EXPECT_EQ(end, restored + restore.size())
+        << "drawn on the user's screen: " << ::testing::PrintToString(output.substr(restored + restore.size(), 80));
+    at = nextTakeOver;
   }
-  EXPECT_EQ(restores, kStops + 1);
+  EXPECT_GT(pairs, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StopAndContinue,
