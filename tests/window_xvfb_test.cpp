@@ -154,9 +154,11 @@ TEST_F(XvfbTest, CtrlF5SavesNumberedPngsOfTheVisiblePageAndNeverReachesTheProgra
   auto program = Start("velmo1");
   const std::string window = WindowOf("velmo1");
   ASSERT_FALSE(window.empty()) << program->StandardError();
-  const RgbImage titled =
-      ShotShowing(window, [](const RgbImage& shot) { return CountInRows(shot, 0, shot.height, kLightGrey) > 0; });
-  ASSERT_GT(CountInRows(titled, 0, titled.height, kLightGrey), 0) << "the title line never showed";
+  // Light grey on row 13, not the cursor's underline on row 1 before the first step.
+  const auto titleShown = [](const RgbImage& shot) {
+    return shot.height == 960 && CountInRows(shot, 12 * 960 / 25, 13 * 960 / 25, kLightGrey) > 0;
+  };
+  ASSERT_TRUE(titleShown(ShotShowing(window, titleShown))) << "the title line never showed";
   const auto appears = [&](const std::string& name) {
     for (int i = 0; i < 100 && !std::filesystem::exists(folder_ + "/" + name); ++i) std::this_thread::sleep_for(50ms);
     return std::filesystem::exists(folder_ + "/" + name);
