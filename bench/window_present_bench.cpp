@@ -88,8 +88,11 @@ void PresentCost(benchmark::State& state, RenderPath path, Scene scene) {
   }
   const double msPerPresent = cpuSeconds / static_cast<double>(state.iterations()) * 1e3;
   state.counters["cpu_ms_per_present"] = msPerPresent;
-  state.counters["ratio"] = msPerPresent;
-  state.counters["max"] = kPresentBudgetMs;
+  // The renderer's figures are for comparison: without a GPU it is the path measurement rejects.
+  if (path != RenderPath::kRenderer) {
+    state.counters["ratio"] = msPerPresent;
+    state.counters["max"] = kPresentBudgetMs;
+  }
   state.SetLabel(presenter->Name());
 }
 
@@ -144,6 +147,7 @@ BENCHMARK_CAPTURE(PresentCost, SurfaceTextFullChange, RenderPath::kSurface, Scen
 BENCHMARK_CAPTURE(PresentCost, RendererFullChange, RenderPath::kRenderer, Scene::kFullChange)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PresentCost, RendererDemoPass, RenderPath::kRenderer, Scene::kDemoPass)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PresentCost, MeasuredFullChange, RenderPath::kMeasure, Scene::kFullChange)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PresentCost, MeasuredTextFullChange, RenderPath::kMeasure, Scene::kTextFullChange)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleKeyboardRead);
 BENCHMARK(IdleWaitForKey)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
