@@ -292,6 +292,25 @@ struct ProgramCase {
   const char* program;
 };
 
+class StalledTerminal : public ::testing::TestWithParam<ProgramCase> {};
+
+// A terminal that stops reading (a hung window): the program blocks in a write, and SIGTERM must
+// still end it at once, the frames it could not take dropped and the terminal given back.
+TEST_P(StalledTerminal, SigtermStillEndsTheProgramAndGivesTheTerminalBack) {
+  TerminalJob job({GetParam().program, testing::MakeTempDirectory(std::string("stalled-") + GetParam().name)});
+  ASSERT_TRUE(job.ReadUntil(kFrameEnd)) << job.Tail();
+  ::usleep(1'500'000);  // unread, the terminal's buffer fills
+  job.Signal(SIGTERM);
+  const std::optional<int> status = job.NextStatus(false);
+  ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << DescribeStatus(status);
+  EXPECT_TRUE(GivenBack(job.Output())) << job.Tail();
+  EXPECT_EQ(job.StttyModes(), job.ModesBefore());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StalledTerminal,
+                         ::testing::Values(ProgramCase{"Text", "velmo1"}, ProgramCase{"Graphics", "velmo3"}),
+                         testing::CaseName());
+
 class StopAndContinue : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(StopAndContinue, GivesTheTerminalBackWhileStoppedAndRedrawsAfter) {

@@ -1,6 +1,6 @@
 // Terminal take-over and restore. Everything the restore needs is prepared in static storage
-// beforehand, so that a signal handler can run it with write(), poll(), tcsetattr() and
-// pthread_sigmask() alone.
+// beforehand, so that a signal handler can run it with write(), poll(), tcflush(), tcsetattr()
+// and pthread_sigmask() alone.
 #include "hosts/terminal_session.h"
 
 #include <poll.h>
@@ -19,8 +19,8 @@ namespace {
 // show the cursor, leave the alternate screen (which also brings back the cursor's position).
 constexpr char kRestoreSequence[] = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char kTakeOverSequence[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
-// How long the restore waits for a terminal that does not read its output before giving up on
-// the sequence (the modes are set back all the same).
+// How long the restore waits for a terminal that does not read its output before it drops the
+// output still queued (the modes are set back in any case).
 constexpr int kRestoreWaitMs = 500;
 constexpr int kFrameWaitSliceMs = 100;
 
@@ -83,7 +83,12 @@ bool WriteWithin(const char* bytes, std::size_t length, int waitMs) {
 void RestoreWithSignalsHeld() {
   if (!terminalTaken.exchange(false)) return;
   const int savedErrno = errno;
-  WriteWithin(kRestoreSequence, sizeof kRestoreSequence - 1, kRestoreWaitMs);
+  if (!WriteWithin(kRestoreSequence, sizeof kRestoreSequence - 1, kRestoreWaitMs)) {
+    // The terminal has stopped reading: drop the drawing it has not taken yet, which only the
+    // alternate screen would have shown, so that the restore itself fits.
+    ::tcflush(terminalOutput, TCOFLUSH);
+    WriteWithin(kRestoreSequence, sizeof kRestoreSequence - 1, kRestoreWaitMs);
+  }
   // TCSANOW: the output modes are the user's own throughout, so nothing needs draining first.
   ::tcsetattr(terminalInput, TCSANOW, &savedModes);
   errno = savedErrno;
