@@ -36,6 +36,14 @@ TEST_P(TerminalProbe, TheAnswerPicksHowTheGraphicsModeIsDrawn) {
     if (!c.answer.empty()) program.Type(c.answer);
   }
   EXPECT_TRUE(program.ReadUntil(c.drawnWith, 10s)) << "drawn with " << c.drawnWith;
+  // Inside one synchronized update, so the terminal never shows half a frame.
+  const std::string& output = program.TerminalOutput();
+  const std::size_t picture = output.find(c.drawnWith);
+  const std::size_t begin = output.rfind("\x1b[?2026h", picture);
+  const std::size_t end = output.rfind("\x1b[?2026l", picture);
+  EXPECT_NE(begin, std::string::npos);
+  EXPECT_TRUE(end == std::string::npos || end < begin) << "no end of the update between its begin and the picture";
+  EXPECT_NE(output.find("\x1b[?2026l", picture), std::string::npos) << "and the update ends";
   if (c.setting == "blocks") {
     EXPECT_EQ(program.TerminalOutput().find(kAttributesQuery), std::string::npos) << "nothing asked";
   }
