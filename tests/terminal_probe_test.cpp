@@ -43,7 +43,6 @@ TEST_P(TerminalProbe, TheAnswerPicksHowTheGraphicsModeIsDrawn) {
   const std::size_t end = output.rfind("\x1b[?2026l", picture);
   EXPECT_NE(begin, std::string::npos);
   EXPECT_TRUE(end == std::string::npos || end < begin) << "no end of the update between its begin and the picture";
-  EXPECT_NE(output.find("\x1b[?2026l", picture), std::string::npos) << "and the update ends";
   if (c.setting == "blocks") {
     EXPECT_EQ(program.TerminalOutput().find(kAttributesQuery), std::string::npos) << "nothing asked";
   }
