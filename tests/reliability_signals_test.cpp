@@ -43,7 +43,7 @@ struct JobOptions {
   std::vector<std::string> environment = {};
   int rows = 25;
   int columns = 80;
-  bool hangupIgnored = false;   // started as under nohup
+  std::vector<int> ignoredSignals = {};  // ignored from the start, as nohup does with SIGHUP
   std::string errorPath = {};   // standard error to this file instead of the terminal
 };
 
@@ -69,7 +69,8 @@ void SetUnusualModes(int terminal) {
   if (program == 0) {
     ::setpgid(0, 0);
     for (const int signalNumber : {SIGTERM, SIGINT, SIGQUIT, SIGTSTP, SIGTTOU}) ::signal(signalNumber, SIG_DFL);
-    ::signal(SIGHUP, options.hangupIgnored ? SIG_IGN : SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
+    for (const int signalNumber : options.ignoredSignals) ::signal(signalNumber, SIG_IGN);
     const struct rlimit noCore {0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);  // a fault leaves no core file in the run's folder
     ::dup2(slave, 0);
@@ -287,6 +288,32 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"AbrtGraphics", "velmo3", SIGABRT, nullptr}),
     testing::CaseName());
 
+struct IgnoredCase {
+  const char* name;
+  int signalNumber;
+};
+
+class IgnoredAtStart : public ::testing::TestWithParam<IgnoredCase> {};
+
+// What the program was started ignoring (nohup, a shell's background job) it goes on ignoring.
+TEST_P(IgnoredAtStart, StaysIgnored) {
+  const int signalNumber = GetParam().signalNumber;
+  TerminalJob job({"velmo1", testing::MakeTempDirectory(std::string("ignored-") + GetParam().name), {}, 25, 80, {signalNumber}});
+  ASSERT_TRUE(job.ReadUntil(kFrameEnd)) << job.Tail();
+  job.Signal(signalNumber);
+  const std::size_t signalledAt = job.Output().size();
+  ASSERT_TRUE(job.ReadUntil(kFrameEnd, signalledAt)) << "stopped drawing: " << job.Tail();
+  job.Send("q");
+  const std::optional<int> status = job.NextStatus();
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(status);
+  EXPECT_TRUE(GivenBack(job.Output())) << job.Tail();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IgnoredAtStart,
+                         ::testing::Values(IgnoredCase{"Hup", SIGHUP}, IgnoredCase{"Int", SIGINT},
+                                           IgnoredCase{"Quit", SIGQUIT}, IgnoredCase{"Term", SIGTERM}),
+                         testing::CaseName());
+
 struct ProgramCase {
   const char* name;
   const char* program;
@@ -455,7 +482,7 @@ TEST_P(ClosedTerminal, UnderNohupEndsQuietlyWithStatusOne) {
   const std::string folder = testing::MakeTempDirectory(std::string("closed-") + closed.name);
   if (closed.inErrorEnding) WriteFontThatFails(folder);
   const std::string errors = folder + "/.stderr";
-  TerminalJob job({closed.program, folder, {}, 25, 80, true, errors});
+  TerminalJob job({closed.program, folder, {}, 25, 80, {SIGHUP}, errors});
   ASSERT_TRUE(ReachesItsState(job, closed));
   job.CloseTerminal();
   const std::optional<int> status = job.NextStatus();
