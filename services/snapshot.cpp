@@ -2,7 +2,9 @@
 // when complete, so a failure never leaves a half-written snapshot behind.
 #include "snapshot.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "cp437.h"
@@ -27,24 +29,26 @@ std::string TemporaryPathFor(const std::string& path) { return path + ".partial"
 template <typename Write>
 void WriteAtomically(const std::string& path, Write write) {
   const std::string temporary = TemporaryPathFor(path);
-  bool written = false;
-  {
-    FileHandle file(std::fopen(temporary.c_str(), "wb"));
-    if (!file) throw SettingError(kSnapSetting, "cannot write '" + path + "'");
-    try {
-      written = write(file.get());
-    } catch (...) {
-      file.reset();
-      std::remove(temporary.c_str());
-      throw;
-    }
-    written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
-    if (std::fclose(file.release()) != 0) written = false;
-  }
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+  const auto failure = [&](int error) {
     std::remove(temporary.c_str());
-    throw SettingError(kSnapSetting, "cannot write '" + path + "'");
+    return SettingError(kSnapSetting, "cannot write '" + path + "': " + std::strerror(error));
+  };
+  FileHandle file(std::fopen(temporary.c_str(), "wb"));
+  if (!file) throw failure(errno);
+  bool written = false;
+  try {
+    written = write(file.get());
+  } catch (...) {
+    file.reset();
+    std::remove(temporary.c_str());
+    throw;
   }
+  errno = 0;
+  written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+  const int writeError = errno != 0 ? errno : EIO;
+  if (std::fclose(file.release()) != 0 && written) throw failure(errno);
+  if (!written) throw failure(writeError);
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) throw failure(errno);
 }
 
 }  // namespace
