@@ -30,12 +30,38 @@ HeadlessMachine::HeadlessMachine(const std::vector<ScriptedKey>& keys, const Set
 
 void EnterGraphicsMode(int mode) { SetScreenMode(static_cast<Int16>(mode)); }
 
+namespace {
+
+// The folders the tests of this process made, removed when it exits (set VELMO_KEEP_TEST_FILES
+// to keep them for a look after a failure). Children end by exec or _Exit and remove nothing.
+class TemporaryDirectories {
+ public:
+  ~TemporaryDirectories() {
+    if (std::getenv("VELMO_KEEP_TEST_FILES") != nullptr || ::getpid() != owner_) return;
+    std::error_code ignored;
+    for (const std::filesystem::path& path : paths_) std::filesystem::remove_all(path, ignored);
+  }
+  void Add(const std::filesystem::path& path) { paths_.push_back(path); }
+
+ private:
+  pid_t owner_ = ::getpid();
+  std::vector<std::filesystem::path> paths_;
+};
+
+TemporaryDirectories& MadeDirectories() {
+  static TemporaryDirectories directories;
+  return directories;
+}
+
+}  // namespace
+
 std::string MakeTempDirectory(const std::string& name) {
   const char* base = std::getenv("TEST_TMPDIR");
   std::filesystem::path root = base != nullptr ? base : std::filesystem::temp_directory_path();
   const std::filesystem::path path = root / ("velmo-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
+  MadeDirectories().Add(path);
   return path.string();
 }
 
