@@ -97,24 +97,29 @@ void PresentCost(benchmark::State& state, RenderPath path, Scene scene) {
 }
 
 // The host opened as a program gets it (the path measured), on a page that never changes.
-std::unique_ptr<WindowHost> OpenIdleHost(benchmark::State& state, Display& display) {
-  std::string why;
-  std::unique_ptr<WindowHost> host = WindowHost::Create(why);
+// One window for every run of the idle benchmarks: opening a new one for each repetition
+// sometimes fails on a busy display server, and a failed repetition spoils the statistics.
+WindowHost* OpenIdleHost(benchmark::State& state, Display& display) {
+  static std::unique_ptr<WindowHost> host;
   if (!host) {
-    state.SkipWithError(("no display server: " + why).c_str());
-    return nullptr;
+    std::string why;
+    host = WindowHost::Create(why);
+    if (!host) {
+      state.SkipWithError(("no display server: " + why).c_str());
+      return nullptr;
+    }
+    host->Open("bench");
   }
-  host->Open("bench");
   DrawDemoScreen(display);
   host->Show(display);
-  return host;
+  return host.get();
 }
 
 // A keyboard read's host work while nothing changes: collecting keys and Show.
 void IdleKeyboardRead(benchmark::State& state) {
   Display display;
-  std::unique_ptr<WindowHost> host = OpenIdleHost(state, display);
-  if (!host) return;
+  WindowHost* host = OpenIdleHost(state, display);
+  if (host == nullptr) return;
   KeyQueue queue;
   for (auto _ : state) {
     host->CollectKeys(queue, 1);
@@ -126,8 +131,8 @@ void IdleKeyboardRead(benchmark::State& state) {
 // share of a core the host takes.
 void IdleWaitForKey(benchmark::State& state) {
   Display display;
-  std::unique_ptr<WindowHost> host = OpenIdleHost(state, display);
-  if (!host) return;
+  WindowHost* host = OpenIdleHost(state, display);
+  if (host == nullptr) return;
   double share = 0;
   for (auto _ : state) {
     const double wallStart = WallSeconds();
@@ -141,14 +146,15 @@ void IdleWaitForKey(benchmark::State& state) {
   state.counters["max"] = kIdleBudgetCoreShare;
 }
 
-BENCHMARK_CAPTURE(PresentCost, SurfaceFullChange, RenderPath::kSurface, Scene::kFullChange)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PresentCost, SurfaceDemoPass, RenderPath::kSurface, Scene::kDemoPass)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PresentCost, SurfaceTextFullChange, RenderPath::kSurface, Scene::kTextFullChange)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PresentCost, RendererFullChange, RenderPath::kRenderer, Scene::kFullChange)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PresentCost, RendererDemoPass, RenderPath::kRenderer, Scene::kDemoPass)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PresentCost, MeasuredFullChange, RenderPath::kMeasure, Scene::kFullChange)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PresentCost, MeasuredTextFullChange, RenderPath::kMeasure, Scene::kTextFullChange)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(IdleKeyboardRead);
+// Fixed iteration counts: repetitions of a run must agree on them for their statistics.
+BENCHMARK_CAPTURE(PresentCost, SurfaceFullChange, RenderPath::kSurface, Scene::kFullChange)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PresentCost, SurfaceDemoPass, RenderPath::kSurface, Scene::kDemoPass)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PresentCost, SurfaceTextFullChange, RenderPath::kSurface, Scene::kTextFullChange)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PresentCost, RendererFullChange, RenderPath::kRenderer, Scene::kFullChange)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PresentCost, RendererDemoPass, RenderPath::kRenderer, Scene::kDemoPass)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PresentCost, MeasuredFullChange, RenderPath::kMeasure, Scene::kFullChange)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PresentCost, MeasuredTextFullChange, RenderPath::kMeasure, Scene::kTextFullChange)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleKeyboardRead)->Iterations(1000000);
 BENCHMARK(IdleWaitForKey)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
