@@ -12,50 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// An Xvfb server of its own, so that the test chooses how it ends.
-class DisplayServer {
- public:
-  DisplayServer() {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return;
-    std::fflush(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(pipeFds[0]);
-      const int devNull = ::open("/dev/null", O_RDWR);
-      ::dup2(devNull, 0);
-      ::dup2(devNull, 1);
-      ::dup2(devNull, 2);
-      const std::string fd = std::to_string(pipeFds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-      std::_Exit(127);
-    }
-    ::close(pipeFds[1]);
-    std::string number;
-    struct pollfd ready {pipeFds[0], POLLIN, 0};
-    char c = 0;
-    while (::poll(&ready, 1, 10000) > 0 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(pipeFds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  DisplayServer(const DisplayServer&) = delete;
-  DisplayServer& operator=(const DisplayServer&) = delete;
-  ~DisplayServer() { End(SIGKILL); }
-
-  [[nodiscard]] const std::string& Display() const { return display_; }
-  void End(int signalNumber) {
-    if (pid_ <= 0) return;
-    ::kill(pid_, signalNumber);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 struct LossCase {
   const char* name;
   const char* program;
@@ -70,7 +26,7 @@ TEST_P(DisplayLoss, EndsWithAMessageAndStatusOne) {
     if (!testing::live::CommandExists(tool)) GTEST_SKIP() << tool << " is not installed";
   }
   const LossCase& loss = GetParam();
-  DisplayServer server;
+  testing::live::XvfbServer server("1024x768x24");
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   const std::string folder = testing::MakeTempDirectory(std::string("display-loss-") + loss.name);
   if (loss.inErrorEnding) {
@@ -84,7 +40,7 @@ TEST_P(DisplayLoss, EndsWithAMessageAndStatusOne) {
   ASSERT_FALSE(testing::live::FindWindow(server.Display(), loss.program).empty()) << program.StandardError();
   std::this_thread::sleep_for(300ms);  // into its loop, or into the error ending's wait
   ASSERT_TRUE(program.Running()) << program.StandardError();
-  server.End(loss.serverSignal);
+  server.Stop(loss.serverSignal);
   EXPECT_EQ(program.WaitFor(10s), 1) << program.StandardError();
   const std::string message = std::string(loss.program) + ": the display server went away\n";
   EXPECT_NE(program.StandardError().find(message), std::string::npos) << program.StandardError();

@@ -152,13 +152,7 @@ class PtyProgram {
  private:
   // Bytes read: 0 when nothing came within the time-out, -1 when the output is closed.
   ssize_t ReadSome(int timeoutMs) {
-    struct pollfd master {master_, POLLIN, 0};
-    if (::poll(&master, 1, timeoutMs) <= 0) return 0;
-    char buffer[4096];
-    const ssize_t got = ::read(master_, buffer, sizeof buffer);
-    if (got <= 0) return -1;
-    output_.append(buffer, static_cast<std::size_t>(got));
-    return got;
+    return testing::ReadTerminalOutput(master_, timeoutMs, output_);
   }
 
   int master_ = -1;

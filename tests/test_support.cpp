@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +90,17 @@ ProgramRun RunHeadless(const std::string& program, const std::map<std::string, s
   run.standardError = ReadFile(errorPath);
   std::remove(errorPath.c_str());
   return run;
+}
+
+long ReadTerminalOutput(int masterFd, int timeoutMs, std::string& output) {
+  if (masterFd < 0) return -1;
+  struct pollfd master {masterFd, POLLIN, 0};
+  if (::poll(&master, 1, timeoutMs) <= 0) return 0;
+  char buffer[8192];
+  const ssize_t got = ::read(masterFd, buffer, sizeof buffer);
+  if (got <= 0) return -1;
+  output.append(buffer, static_cast<std::size_t>(got));
+  return got;
 }
 
 std::string ReadFile(const std::string& path) {

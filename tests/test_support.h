@@ -46,6 +46,10 @@ struct ProgramRun {
 ProgramRun RunHeadless(const std::string& program, const std::map<std::string, std::string>& environment,
                        const std::string& workDirectory);
 
+// Appends what a pseudo-terminal's program wrote within `timeoutMs` to `output`: returns the
+// bytes read, 0 when nothing came, -1 when the terminal is closed (or `masterFd` is -1).
+long ReadTerminalOutput(int masterFd, int timeoutMs, std::string& output);
+
 // A fresh empty directory under the test temporary directory.
 std::string MakeTempDirectory(const std::string& name);
 

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "test_support.h"
 #include "palette.h"
 
 extern char** environ;
@@ -70,9 +71,10 @@ class XvfbServer {
 
   [[nodiscard]] bool Running() const { return !display_.empty(); }
   [[nodiscard]] const std::string& Display() const { return display_; }
-  void Stop() {
+  // Ends the server with `signalNumber` (a polite SIGTERM, or SIGKILL to vanish at once).
+  void Stop(int signalNumber = SIGTERM) {
     if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
+    ::kill(pid_, signalNumber);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
@@ -192,14 +194,7 @@ class ChildProcess {
     std::_Exit(127);
   }
   ssize_t ReadTerminal(int timeoutMs) {
-    if (master_ < 0) return -1;
-    struct pollfd input {master_, POLLIN, 0};
-    if (::poll(&input, 1, timeoutMs) <= 0) return 0;
-    char buffer[4096];
-    const ssize_t got = ::read(master_, buffer, sizeof buffer);
-    if (got <= 0) return -1;
-    output_.append(buffer, static_cast<std::size_t>(got));
-    return got;
+    return ReadTerminalOutput(master_, timeoutMs, output_);
   }
 
   pid_t pid_ = -1;
