@@ -2,9 +2,8 @@
 // the setting's line shown and exit status 2; a run can be repeated; picking another program
 // ends the one running as a window's close button would.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchChromium } from './browser.mjs';
-import { openPage, pageState, startServer, waitForPhase } from './support.mjs';
+import { test } from 'node:test';
+import { describeEachBuild, pageState, waitForPhase } from './support.mjs';
 
 const SETTING_ERRORS = [
   { name: 'an unknown key name', query: { VELMO_KEYS: '5:nosuchkey' }, message: /VELMO_KEYS: unknown key 'nosuchkey'/ },
@@ -21,25 +20,9 @@ const SETTING_ERRORS = [
   },
 ];
 
-const BUILDS = [
-  { buildKind: 'worker thread', isolated: true },
-  { buildKind: 'page thread', isolated: false },
-];
-
-for (const { buildKind, isolated } of BUILDS) describe(`endings in the page, on the ${buildKind}`, () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await startServer({ isolated });
-    browser = await launchChromium();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.stop();
-  });
-
+describeEachBuild('endings in the page', (open, { buildKind }) => {
   async function withPage(query, check) {
-    const { page, errors } = await openPage(browser, server.url, query);
+    const { page, errors } = await open(query);
     try {
       await check(page);
       assert.equal((await pageState(page)).buildKind, buildKind);

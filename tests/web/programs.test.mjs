@@ -3,10 +3,9 @@
 // it with exit status 0, and nothing on the page fails on the way. Both builds: in a worker
 // thread (page served with the isolation headers) and on the page's thread (without them).
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchChromium } from './browser.mjs';
+import { test } from 'node:test';
 import {
-  canvasIndices, firstDifference, nativeSnapshot, openPage, pageState, startServer, waitForPhase,
+  canvasIndices, describeEachBuild, firstDifference, nativeSnapshot, pageState, waitForPhase,
 } from './support.mjs';
 
 // Settings shared by both runs: flat out, and a fixed time of day for velmo3's clock.
@@ -18,27 +17,11 @@ const CASES = [
   { program: 'velmo3', readNumber: 120, settings: { ...UNPACED, VELMO_CLOCK: '13:45:07.50' }, endKey: 'q' },
 ];
 
-const BUILDS = [
-  { buildKind: 'worker thread', isolated: true },
-  { buildKind: 'page thread', isolated: false },
-];
-
-for (const { buildKind, isolated } of BUILDS) describe(`programs in the page, on the ${buildKind}`, () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await startServer({ isolated });
-    browser = await launchChromium();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.stop();
-  });
-
+describeEachBuild('programs in the page', (open, { buildKind }) => {
   for (const { program, readNumber, settings, endKey } of CASES) {
     test(`${program} shows the native screen at read ${readNumber} and ends on ${endKey}`, async () => {
       const expected = nativeSnapshot(program, readNumber, settings);
-      const { page, errors } = await openPage(browser, server.url, { program, hold: readNumber, ...settings });
+      const { page, errors } = await open({ program, hold: readNumber, ...settings });
       try {
         await page.waitForFunction((read) => window.velmoPage.state()?.heldAtRead === read, readNumber);
         assert.equal((await pageState(page)).buildKind, buildKind);

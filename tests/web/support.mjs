@@ -5,6 +5,8 @@ import { copyFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before, describe } from 'node:test';
+import { launchChromium } from './browser.mjs';
 import { readIndexedPng } from './indexed_png.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -109,4 +111,31 @@ export function firstDifference(expected, actual) {
   const x = at % expected.width;
   const y = Math.floor(at / expected.width);
   return `pixel (${x}, ${y}) is ${actual.pixels[at]}, expected ${expected.pixels[at]}`;
+}
+
+// Both builds of the site: the worker-thread one (it needs the isolation headers) and the
+// page-thread one.
+const BUILDS = [
+  { buildKind: 'worker thread', isolated: true },
+  { buildKind: 'page thread', isolated: false },
+];
+
+// One describe per build, each with a server and a browser of its own; `body` gets a function
+// that opens the page with a query on that build, and the build's description.
+export function describeEachBuild(title, body) {
+  for (const { buildKind, isolated } of BUILDS) {
+    describe(`${title}, on the ${buildKind}`, () => {
+      let server;
+      let browser;
+      before(async () => {
+        server = await startServer({ isolated });
+        browser = await launchChromium();
+      });
+      after(async () => {
+        await browser?.close();
+        server?.stop();
+      });
+      body((query) => openPage(browser, server.url, query), { buildKind, isolated });
+    });
+  }
 }
