@@ -4,6 +4,7 @@
 A figure is a benchmark with a `ratio` counter; `min` and `max`, when present, are its target.
 Every other counter is shown beside it. With repetitions only the medians are shown.
 """
+import re
 import json
 import sys
 
@@ -56,8 +57,8 @@ def main(paths):
     table = [("figure", "measured", "ratio", "target", "")]
     for benchmark in rows(paths):
         name = benchmark["run_name"]
-        for decoration in ("/manual_time", "/iterations:1", "/repeats:1"):
-            name = name.replace(decoration, "")
+        # Drop what Google Benchmark adds to a name: the timing kind and fixed counts.
+        name = re.sub(r"/(manual_time|iterations:\d+|repeats:\d+)", "", name)
         shown = [key for key in benchmark if isinstance(benchmark[key], (int, float))
                  and key not in TARGET_COUNTERS and key not in (
                      "family_index", "per_family_instance_index", "repetitions", "repetition_index",
