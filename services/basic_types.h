@@ -17,11 +17,10 @@ static_assert(std::numeric_limits<Single>::is_iec559 && sizeof(Single) == 4,
 // Nearest integer, halves to the even one (the rounding of every float-to-integer conversion).
 inline double RoundHalfEven(double value) { return std::nearbyint(value); }
 
+// Integer arithmetic in 16 bits: past 32767 it wraps to -32768, below -32768 to 32767.
+inline Int16 Wrap16(std::int64_t value) { return static_cast<Int16>(value); }
+
 // Converts to a 16-bit integer the way an assignment does: rounded half to even, then wrapped.
-inline Int16 ToInt16(double value) {
-  const double rounded = RoundHalfEven(value);
-  const auto wide = static_cast<std::int64_t>(rounded);
-  return static_cast<Int16>(static_cast<std::uint16_t>(wide & 0xFFFF));
-}
+inline Int16 ToInt16(double value) { return Wrap16(static_cast<std::int64_t>(RoundHalfEven(value))); }
 
 }  // namespace velmo

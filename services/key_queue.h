@@ -26,6 +26,14 @@ class KeyQueue {
   std::deque<std::string> keys_;
 };
 
+// Scan codes of the PC keyboard's keys without a character, as their two-character keys carry
+// them (F1 to F10 run from kF1 up).
+namespace scan_code {
+inline constexpr int kF1 = 59;
+inline constexpr int kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77;
+inline constexpr int kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
+}  // namespace scan_code
+
 // The two-character key of a key without a character.
 inline std::string ExtendedKey(int scanCode) {
   return std::string{'\0', static_cast<char>(scanCode)};

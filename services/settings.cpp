@@ -36,11 +36,19 @@ std::vector<std::string> SplitItems(const std::string& value) {
   return items;
 }
 
-std::optional<long> ParsePositive(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
-  for (const char c : digits) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+bool AllDigits(std::string_view text) {
+  for (const char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   }
+  return true;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::optional<long> ParsePositive(std::string_view digits) {
+  if (digits.empty() || !AllDigits(digits)) return std::nullopt;
   long number = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (error != std::errc{} || end != digits.data() + digits.size() || number < 1) return std::nullopt;
@@ -59,20 +67,50 @@ struct NamedKey {
 
 const std::vector<NamedKey>& NamedKeys() {
   static const std::vector<NamedKey> keys = [] {
+    using namespace scan_code;
     std::vector<NamedKey> table{
-        {"space", " "},          {"comma", ","},          {"colon", ":"},
-        {"enter", "\r"},         {"esc", "\x1b"},         {"tab", "\t"},
-        {"backspace", "\b"},     {"up", ExtendedKey(72)}, {"down", ExtendedKey(80)},
-        {"left", ExtendedKey(75)}, {"right", ExtendedKey(77)}, {"home", ExtendedKey(71)},
-        {"end", ExtendedKey(79)},  {"pgup", ExtendedKey(73)},  {"pgdn", ExtendedKey(81)},
-        {"ins", ExtendedKey(82)},  {"del", ExtendedKey(83)},
+        {"space", " "},
+        {"comma", ","},
+        {"colon", ":"},
+        {"enter", "\r"},
+        {"esc", "\x1b"},
+        {"tab", "\t"},
+        {"backspace", "\b"},
+        {"up", ExtendedKey(kUp)},
+        {"down", ExtendedKey(kDown)},
+        {"left", ExtendedKey(kLeft)},
+        {"right", ExtendedKey(kRight)},
+        {"home", ExtendedKey(kHome)},
+        {"end", ExtendedKey(kEnd)},
+        {"pgup", ExtendedKey(kPageUp)},
+        {"pgdn", ExtendedKey(kPageDown)},
+        {"ins", ExtendedKey(kInsert)},
+        {"del", ExtendedKey(kDelete)},
     };
     static const std::array<const char*, 10> functionNames{"f1", "f2", "f3", "f4", "f5",
                                                            "f6", "f7", "f8", "f9", "f10"};
-    for (int i = 0; i < 10; ++i) table.push_back({functionNames[static_cast<std::size_t>(i)], ExtendedKey(59 + i)});
+    for (int i = 0; i < 10; ++i) table.push_back({functionNames[static_cast<std::size_t>(i)], ExtendedKey(kF1 + i)});
     return table;
   }();
   return keys;
+}
+
+template <typename Kind>
+struct Choice {
+  const char* name;
+  Kind kind;
+};
+
+// The choice named `value`; otherwise a SettingError listing the names ("a, b, c or d").
+template <typename Kind, std::size_t N>
+Kind Choose(const std::string& value, const std::array<Choice<Kind>, N>& choices, const char* setting,
+            const char* what) {
+  std::string names;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (value == choices[i].name) return choices[i].kind;
+    names += (i == 0 ? "" : (i + 1 == N ? " or " : ", ")) + std::string(choices[i].name);
+  }
+  throw SettingError(setting, "unknown " + std::string(what) + " '" + value + "' (" + names + ")");
 }
 
 }  // namespace
@@ -94,29 +132,23 @@ std::optional<std::string> KeyFromName(const std::string& name) {
 }
 
 HostKind ParseHostKind(const std::string& value) {
-  static const std::array<std::pair<const char*, HostKind>, 4> kinds{{
+  static constexpr std::array<Choice<HostKind>, 4> kHosts{{
       {"auto", HostKind::kAuto},
       {"headless", HostKind::kHeadless},
       {"terminal", HostKind::kTerminal},
       {"window", HostKind::kWindow},
   }};
-  for (const auto& [name, kind] : kinds) {
-    if (value == name) return kind;
-  }
-  throw SettingError(kHostSetting, "unknown host '" + value + "' (auto, headless, terminal or window)");
+  return Choose(value, kHosts, kHostSetting, "host");
 }
 
 TerminalGraphics ParseTerminalGraphics(const std::string& value) {
-  static const std::array<std::pair<const char*, TerminalGraphics>, 4> kinds{{
+  static constexpr std::array<Choice<TerminalGraphics>, 4> kWays{{
       {"auto", TerminalGraphics::kAuto},
       {"blocks", TerminalGraphics::kBlocks},
       {"sixel", TerminalGraphics::kSixel},
       {"kitty", TerminalGraphics::kKitty},
   }};
-  for (const auto& [name, kind] : kinds) {
-    if (value == name) return kind;
-  }
-  throw SettingError(kTerminalGraphicsSetting, "unknown way '" + value + "' (auto, blocks, sixel or kitty)");
+  return Choose(value, kWays, kTerminalGraphicsSetting, "way");
 }
 
 std::vector<ScriptedKey> ParseKeyScript(const std::string& value) {
@@ -157,13 +189,9 @@ std::vector<SnapshotRequest> ParseSnapshotPlan(const std::string& value) {
       throw SettingError(kSnapSetting, "item '" + item + "' needs a read number from 1 or 'end'");
     }
     request.path = item.substr(colon + 1);
-    const auto endsWith = [&](std::string_view suffix) {
-      return request.path.size() > suffix.size() &&
-             request.path.compare(request.path.size() - suffix.size(), suffix.size(), suffix) == 0;
-    };
-    if (endsWith(".png")) {
+    if (EndsWith(request.path, ".png")) {
       request.format = SnapshotFormat::kPng;
-    } else if (endsWith(".txt")) {
+    } else if (EndsWith(request.path, ".txt")) {
       request.format = SnapshotFormat::kText;
     } else {
       throw SettingError(kSnapSetting, "path '" + request.path + "' must end in .png or .txt");
@@ -205,14 +233,8 @@ Speed ParseSpeed(const std::string& value) {
   const std::size_t point = value.find('.');
   const std::string whole = value.substr(0, point);
   const std::string fraction = point == std::string::npos ? "" : value.substr(point + 1);
-  const auto allDigits = [](const std::string& digits) {
-    for (const char c : digits) {
-      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-  };
-  if (whole.empty() || whole.size() > 4 || !allDigits(whole)) throw bad();
-  if (point != std::string::npos && (fraction.empty() || fraction.size() > 6 || !allDigits(fraction))) throw bad();
+  if (whole.empty() || whole.size() > 4 || !AllDigits(whole)) throw bad();
+  if (point != std::string::npos && (fraction.empty() || fraction.size() > 6 || !AllDigits(fraction))) throw bad();
   double factor = 0;
   for (const char c : whole) factor = factor * 10 + (c - '0');
   double scale = 1;
@@ -230,10 +252,7 @@ EnvironmentLookup ProcessEnvironment() {
 }
 
 std::string ParseRecordPath(const std::string& value) {
-  constexpr std::string_view kSuffix = ".gif";
-  const bool endsInGif =
-      value.size() > kSuffix.size() && Lowercase(value.substr(value.size() - kSuffix.size())) == kSuffix;
-  if (!endsInGif) throw SettingError(kRecordSetting, "'" + value + "' is not a path ending in .gif");
+  if (!EndsWith(Lowercase(value), ".gif")) throw SettingError(kRecordSetting, "'" + value + "' is not a path ending in .gif");
   return value;
 }
 

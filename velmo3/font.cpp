@@ -13,9 +13,10 @@
 #include "machine.h"
 #include "operation_checks.h"
 #include "pace.h"
-#include "wrapping.h"
 
 namespace velmo3 {
+
+using velmo::Wrap16;
 namespace {
 
 using velmo::Int16;

@@ -3,9 +3,10 @@
 #include "frames.h"
 
 #include "graphics.h"
-#include "wrapping.h"
 
 namespace velmo3 {
+
+using velmo::Wrap16;
 namespace {
 
 using velmo::Int16;

@@ -10,9 +10,7 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 
-// Scan codes of the PC keyboard for the keys without a character.
-constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79;
-constexpr int kPageUp = 73, kPageDown = 81, kInsert = 82, kDelete = 83, kF1 = 59;
+using namespace scan_code;
 
 int ScanCodeOfFinal(char final) {
   switch (final) {
