@@ -37,9 +37,6 @@ class Machine {
   // Counts one screen operation; the count is the "address" an error ending reports.
   void CountOperation() { ++operationCount_; }
   [[nodiscard]] std::uint32_t OperationCount() const { return operationCount_; }
-  // One iteration of a program's empty delay loop.
-  void CountEmptyIteration() { ++emptyIterations_; }
-  [[nodiscard]] std::uint64_t EmptyIterations() const { return emptyIterations_; }
 
   // One keyboard read without waiting: the oldest key, or "".
   std::string ReadKey();
@@ -65,7 +62,6 @@ class Machine {
   std::string pendingMessage_;  // the error ending's line, for standard error after the restore
   long keyboardReads_ = 0;
   std::uint32_t operationCount_ = 0;
-  std::uint64_t emptyIterations_ = 0;
   bool closed_ = false;
 };
 

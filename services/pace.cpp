@@ -6,11 +6,7 @@
 
 namespace velmo {
 
-void EmptyLoopIteration() {
-  Machine& machine = CurrentMachine();
-  machine.CountEmptyIteration();
-  machine.clock.Charge(kOperationCosts.emptyLoopIteration);
-}
+void EmptyLoopIteration() { CurrentMachine().clock.Charge(kOperationCosts.emptyLoopIteration); }
 
 void ChargeFileOpen() { CurrentMachine().clock.Charge(kOperationCosts.fileOpen); }
 
