@@ -97,15 +97,15 @@ void TerminalBlockPainter::WriteCell(int upper, int lower, std::string& out) {
   }
 }
 
+// Versions count up across the whole display, so a row changed since the last paint exactly when
+// its version is above the page's version then.
 void TerminalBlockPainter::FindChangedRows(const Display& display, bool all) {
-  const std::vector<std::uint64_t>& versions = display.Visible().rowVersions;
-  if (sampledRowVersions_.size() != versions.size()) all = true;
-  sampledRowVersions_.resize(versions.size(), 0);
-  changedRows_.assign(versions.size(), all);
-  for (std::size_t y = 0; y < versions.size(); ++y) {
-    if (versions[y] != sampledRowVersions_[y]) changedRows_[y] = true;
-    sampledRowVersions_[y] = versions[y];
+  const DisplayPage& page = display.Visible();
+  changedRows_.resize(page.rowVersions.size());
+  for (std::size_t y = 0; y < page.rowVersions.size(); ++y) {
+    changedRows_[y] = all || page.rowVersions[y] > sampledVersion_;
   }
+  sampledVersion_ = page.version;
 }
 
 void TerminalBlockPainter::Paint(const Display& display, const CellBlock& block, std::string& out) {

@@ -42,7 +42,7 @@ class TerminalBlockPainter {
 
   TerminalColourDepth depth_;
   ThinLineSampler sampler_;
-  std::vector<std::uint64_t> sampledRowVersions_;
+  std::uint64_t sampledVersion_ = 0;  // the visible page's version at the last paint
   std::vector<bool> changedRows_;
   int sampledMode_ = -1;
   int sampledPage_ = -1;

@@ -100,17 +100,16 @@ void TerminalHost::Show(const Display& display) {
   if (resized) {
     size_ = QuerySize();
     std::string clear;
-    picture_.AppendRemoval(clear);
-    Write(clear + "\x1b[0m\x1b[2J");
-    painter_.Invalidate();
-    picture_.Invalidate();
+    ClearScreen(clear);
+    Write(clear);
     drawnVersion_ = 0;
   }
-  const Clock::time_point now = Now();
   const bool changed = display.Visible().version != drawnVersion_ || display.VisiblePage() != drawnPage_ ||
                        display.Mode().number != drawnMode_;
+  if (!changed) return;  // nothing new to show: not even a look at the clock
+  const Clock::time_point now = Now();
   const auto interval = display.Mode().IsGraphics() ? picture_.FrameInterval() : kTextFrameInterval;
-  if (!changed || now - lastDraw_ < interval) return;
+  if (now - lastDraw_ < interval) return;
   lastDraw_ = now;
   Draw(display);
 }
@@ -118,10 +117,7 @@ void TerminalHost::Show(const Display& display) {
 void TerminalHost::Draw(const Display& display) {
   std::string out = kBeginFrame;
   if (display.Mode().number != drawnMode_) {
-    picture_.AppendRemoval(out);
-    out += "\x1b[0m\x1b[2J";
-    painter_.Invalidate();
-    picture_.Invalidate();
+    ClearScreen(out);
     graphicsShown_ = false;
   }
   drawnMode_ = display.Mode().number;
@@ -155,12 +151,18 @@ void TerminalHost::DrawGraphics(const Display& display, std::string& out) {
   picture_.Paint(display, size_.rows, size_.columns, out);
 }
 
-void TerminalHost::DrawTooSmallMessage(const std::string& neededSize, std::string& out) {
+// A cleared screen shows nothing the painters drew; a kitty picture would outlive the clear.
+void TerminalHost::ClearScreen(std::string& out) {
   picture_.AppendRemoval(out);
+  out += "\x1b[0m\x1b[2J";
   painter_.Invalidate();
   picture_.Invalidate();
+}
+
+void TerminalHost::DrawTooSmallMessage(const std::string& neededSize, std::string& out) {
+  ClearScreen(out);
   graphicsShown_ = false;
-  out += "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
+  out += "\x1b[H\x1b[?25l";
   out += "Please make the terminal at least " + neededSize + ".";
 }
 

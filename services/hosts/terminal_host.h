@@ -39,6 +39,8 @@ class TerminalHost : public Host {
   void ChoosePicture();
   void Draw(const Display& display);
   void DrawGraphics(const Display& display, std::string& out);
+  // Appends a clear of the whole screen and forgets what the painters drew.
+  void ClearScreen(std::string& out);
   void DrawTooSmallMessage(const std::string& neededSize, std::string& out);
   void ReadInput();
   void Write(const std::string& bytes);

@@ -44,7 +44,6 @@ bool WindowFrame::StartOver(const Display& display) {
   image_.width = mode.IsGraphics() ? mode.width : mode.textColumns * kCellWidth;
   image_.height = mode.IsGraphics() ? mode.height : mode.textRows * kTextCellHeight;
   image_.pixels.assign(static_cast<std::size_t>(image_.width * image_.height), 0);
-  drawnRowVersions_.assign(display.Visible().rowVersions.size(), 0);
   rowBlinks_.assign(static_cast<std::size_t>(mode.textRows), false);
   changedRows_.assign(static_cast<std::size_t>(image_.height), false);
   drawnCursor_ = CursorMark{};
@@ -52,6 +51,8 @@ bool WindowFrame::StartOver(const Display& display) {
   return true;
 }
 
+// Versions count up across the whole display, so a row changed since the last update exactly
+// when its version is above the page's version then.
 bool WindowFrame::Update(const Display& display, BlinkPhase phase) {
   const bool all = StartOver(display);
   const std::uint64_t version = display.Visible().version;
@@ -88,13 +89,12 @@ bool WindowFrame::UpdateText(const Display& display, BlinkPhase phase, bool all)
   const int columns = display.Mode().textColumns;
   for (int row = 0; row < display.Mode().textRows; ++row) {
     const auto index = static_cast<std::size_t>(row);
-    const bool redraw = all || page.rowVersions[index] != drawnRowVersions_[index] ||
+    const bool redraw = all || page.rowVersions[index] > drawnVersion_ ||
                         (blinkFlipped && rowBlinks_[index]) ||
                         (cursorMoved && (row == cursor.row || row == drawnCursor_.row));
     if (!redraw) continue;
     RenderTextRow(display, row, phase.charactersOn, image_);
     if (row == cursor.row) DrawCursor(display, cursor);
-    drawnRowVersions_[index] = page.rowVersions[index];
     rowBlinks_[index] = RowBlinks(page, row, columns);
     MarkRows(row * kTextCellHeight, (row + 1) * kTextCellHeight);
     changed = true;
@@ -121,9 +121,8 @@ bool WindowFrame::UpdateGraphics(const Display& display, bool all) {
   bool changed = false;
   for (int y = 0; y < image_.height; ++y) {
     const auto index = static_cast<std::size_t>(y);
-    if (!all && page.rowVersions[index] == drawnRowVersions_[index]) continue;
+    if (!all && page.rowVersions[index] <= drawnVersion_) continue;
     std::memcpy(image_.pixels.data() + index * width, page.pixels.data() + index * width, width);
-    drawnRowVersions_[index] = page.rowVersions[index];
     changedRows_[index] = true;
     changed = true;
   }

@@ -58,12 +58,11 @@ class WindowFrame {
 
   IndexedImage image_;
   std::array<Rgb, 16> palette_{};
-  std::vector<std::uint64_t> drawnRowVersions_;
   std::vector<bool> rowBlinks_;   // text rows holding a blinking character
   std::vector<bool> changedRows_;  // pixel rows
   int drawnMode_ = -1;
   int drawnPage_ = -1;
-  std::uint64_t drawnVersion_ = 0;
+  std::uint64_t drawnVersion_ = 0;  // the visible page's version at the last update
   BlinkPhase drawnPhase_;
   CursorMark drawnCursor_;
 };

@@ -16,22 +16,29 @@ struct ScanCodeKey {
   int scanCode;
 };
 
+using namespace scan_code;
+
+// Beyond the F1 to F10 run, F11 and F12 have scan codes of their own; Shift+Tab sends Tab's.
+constexpr int kF11 = 133;
+constexpr int kF12 = 134;
+constexpr int kShiftTabScanCode = 15;
+
 // Keys without a character, with the scan codes the PC keyboard sends for them.
 constexpr std::array<ScanCodeKey, 22> kScanCodeKeys{{
-    {SDLK_UP, 72},     {SDLK_DOWN, 80},   {SDLK_LEFT, 75},     {SDLK_RIGHT, 77},    {SDLK_HOME, 71},
-    {SDLK_END, 79},    {SDLK_PAGEUP, 73}, {SDLK_PAGEDOWN, 81}, {SDLK_INSERT, 82},   {SDLK_DELETE, 83},
-    {SDLK_F1, 59},     {SDLK_F2, 60},     {SDLK_F3, 61},       {SDLK_F4, 62},       {SDLK_F5, 63},
-    {SDLK_F6, 64},     {SDLK_F7, 65},     {SDLK_F8, 66},       {SDLK_F9, 67},       {SDLK_F10, 68},
-    {SDLK_F11, 133},   {SDLK_F12, 134},
+    {SDLK_UP, kUp},          {SDLK_DOWN, kDown},      {SDLK_LEFT, kLeft},      {SDLK_RIGHT, kRight},
+    {SDLK_HOME, kHome},      {SDLK_END, kEnd},        {SDLK_PAGEUP, kPageUp},  {SDLK_PAGEDOWN, kPageDown},
+    {SDLK_INSERT, kInsert},  {SDLK_DELETE, kDelete},  {SDLK_F1, kF1},          {SDLK_F2, kF1 + 1},
+    {SDLK_F3, kF1 + 2},      {SDLK_F4, kF1 + 3},      {SDLK_F5, kF1 + 4},      {SDLK_F6, kF1 + 5},
+    {SDLK_F7, kF1 + 6},      {SDLK_F8, kF1 + 7},      {SDLK_F9, kF1 + 8},      {SDLK_F10, kF1 + 9},
+    {SDLK_F11, kF11},        {SDLK_F12, kF12},
 }};
 
 // The keypad with Num Lock off moves the cursor, as on the PC.
 constexpr std::array<ScanCodeKey, 10> kKeypadKeys{{
-    {SDLK_KP_8, 72}, {SDLK_KP_2, 80}, {SDLK_KP_4, 75}, {SDLK_KP_6, 77}, {SDLK_KP_7, 71},
-    {SDLK_KP_1, 79}, {SDLK_KP_9, 73}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
+    {SDLK_KP_8, kUp},    {SDLK_KP_2, kDown},     {SDLK_KP_4, kLeft},     {SDLK_KP_6, kRight},
+    {SDLK_KP_7, kHome},  {SDLK_KP_1, kEnd},      {SDLK_KP_9, kPageUp},   {SDLK_KP_3, kPageDown},
+    {SDLK_KP_0, kInsert}, {SDLK_KP_PERIOD, kDelete},
 }};
-
-constexpr int kShiftTabScanCode = 15;
 
 std::optional<int> ScanCodeOf(SDL_Keycode key, Uint16 modifiers) {
   for (const ScanCodeKey& entry : kScanCodeKeys) {
