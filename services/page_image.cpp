@@ -6,12 +6,13 @@
 #include "display.h"
 
 namespace velmo {
-namespace {
-
-constexpr int kCellWidth = 8;
-constexpr int kTextCellHeight = 16;
-
-}  // namespace
+IndexedImage BlankImageFor(const ModeInfo& mode) {
+  IndexedImage image;
+  image.width = mode.IsGraphics() ? mode.width : mode.textColumns * kCellWidth;
+  image.height = mode.IsGraphics() ? mode.height : mode.textRows * kTextCellHeight;
+  image.pixels.assign(static_cast<std::size_t>(image.width * image.height), 0);
+  return image;
+}
 
 void RenderTextRow(const Display& display, int row, bool blinkOn, IndexedImage& image) {
   const ModeInfo& mode = display.Mode();
@@ -33,17 +34,11 @@ void RenderTextRow(const Display& display, int row, bool blinkOn, IndexedImage& 
 
 IndexedImage RenderVisiblePage(const Display& display) {
   const ModeInfo& mode = display.Mode();
-  IndexedImage image;
+  IndexedImage image = BlankImageFor(mode);
   if (mode.IsGraphics()) {
-    image.width = mode.width;
-    image.height = mode.height;
-    image.pixels.resize(static_cast<std::size_t>(mode.width * mode.height));
     std::memcpy(image.pixels.data(), display.Visible().pixels.data(), image.pixels.size());
     return image;
   }
-  image.width = mode.textColumns * kCellWidth;
-  image.height = mode.textRows * kTextCellHeight;
-  image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
   for (int row = 0; row < mode.textRows; ++row) RenderTextRow(display, row, true, image);
   return image;
 }

@@ -10,8 +10,6 @@
 namespace velmo {
 namespace {
 
-constexpr int kCellWidth = 8;
-constexpr int kTextCellHeight = 16;
 // The adapter's underline cursor in an 8x16 cell: scan lines 13 and 14.
 constexpr int kCursorFirstLine = 13;
 constexpr int kCursorLastLine = 14;
@@ -41,9 +39,7 @@ bool WindowFrame::StartOver(const Display& display) {
   drawnMode_ = mode.number;
   drawnPage_ = display.VisiblePage();
   palette_ = display.Palette();
-  image_.width = mode.IsGraphics() ? mode.width : mode.textColumns * kCellWidth;
-  image_.height = mode.IsGraphics() ? mode.height : mode.textRows * kTextCellHeight;
-  image_.pixels.assign(static_cast<std::size_t>(image_.width * image_.height), 0);
+  image_ = BlankImageFor(mode);
   rowBlinks_.assign(static_cast<std::size_t>(mode.textRows), false);
   changedRows_.assign(static_cast<std::size_t>(image_.height), false);
   drawnCursor_ = CursorMark{};
