@@ -81,6 +81,19 @@ TEST(ErrorEndingTest, InAGraphicsModeItScrollsAndTheStartupModeComesBack) {
   EXPECT_EQ(machine.display().Mode().number, 0);  // set back after the snapshot
 }
 
+void FailWhileDrawingOnAHiddenPage() {
+  SetScreenMode(9);
+  SelectPages(1, 0);
+  DrawCircle(10, 10, -1, 15);
+}
+
+TEST(ErrorEndingTest, ShowsItsMessageOnTheVisiblePage) {
+  const std::string dir = testing::MakeTempDirectory("error-hidden-page");
+  testing::HeadlessMachine machine({}, SnapshotAtEnd(dir + "/end.txt"));
+  EXPECT_EQ(RunOnMachine(machine.machine(), FailWhileDrawingOnAHiddenPage), 1);
+  EXPECT_EQ(testing::ReadTextSnapshot(dir + "/end.txt").characters[0].substr(0, 21), "Illegal function call");
+}
+
 void EndInMode12() {
   SetScreenMode(12);
   FillBox(0, 0, 10, 10, 3);
@@ -106,25 +119,6 @@ TEST(EndProgramTest, SameModeKeepsTheScreenButSetsThePagesBack) {
   EXPECT_EQ(machine.display().VisiblePage(), 0);
   EXPECT_EQ(testing::ReadTextSnapshotRows(TextSnapshot(machine.display())).characters[0].substr(0, 14),
             "left as it was");
-}
-
-}  // namespace
-}  // namespace velmo
-
-namespace velmo {
-namespace {
-
-void FailWhileDrawingOnAHiddenPage() {
-  SetScreenMode(9);
-  SelectPages(1, 0);
-  DrawCircle(10, 10, -1, 15);
-}
-
-TEST(ErrorEndingTest, ShowsItsMessageOnTheVisiblePage) {
-  const std::string dir = testing::MakeTempDirectory("error-hidden-page");
-  testing::HeadlessMachine machine({}, SnapshotAtEnd(dir + "/end.txt"));
-  EXPECT_EQ(RunOnMachine(machine.machine(), FailWhileDrawingOnAHiddenPage), 1);
-  EXPECT_EQ(testing::ReadTextSnapshot(dir + "/end.txt").characters[0].substr(0, 21), "Illegal function call");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace velmo {
 namespace {
 
 using testing::TestFont;
+using testing::WithRecord;
 using Point = std::pair<int, int>;
 using Pixels = std::set<Point>;
 
@@ -51,11 +52,6 @@ std::map<Point, int> InColour(const Pixels& pixels, int colour) {
   return coloured;
 }
 
-std::vector<int> WithRecord(std::vector<int> records, int number, int value) {
-  testing::SetRecord(records, number, value);
-  return records;
-}
-
 constexpr int kX = 100;
 constexpr int kY = 50;
 constexpr int kColour = 14;
@@ -68,8 +64,8 @@ struct DrawCase {
   int x = kX;
   int y = kY;
   std::vector<std::uint8_t> tailBytes = {};
-void PrintTo(const DrawCase& testCase, std::ostream* out) { *out << testCase.name; }
 };
+void PrintTo(const DrawCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class FontDrawing : public ::testing::TestWithParam<DrawCase> {};
 

@@ -54,4 +54,19 @@ inline void SetRecord(std::vector<int>& records, int number, int value) {
   records.at(static_cast<std::size_t>(number - 1)) = value;
 }
 
+// `records` with record `number` set to `value`.
+inline std::vector<int> WithRecord(std::vector<int> records, int number, int value) {
+  SetRecord(records, number, value);
+  return records;
+}
+
+// A font whose "P", velmo3's first glyph, starts at record 0 and is not empty: drawing the
+// title ends the program with "Bad record number".
+inline void WriteFontFailingAtP(const std::string& path) {
+  std::vector<int> records(200, 0);
+  SetRecord(records, 1, 1);
+  SetRecord(records, TestFont::IndexRecord('P' + 1), 5);
+  WriteRecords(path, records);
+}
+
 }  // namespace velmo::testing

@@ -15,11 +15,7 @@ namespace velmo {
 namespace {
 
 using testing::TestFont;
-
-std::vector<int> WithRecord(std::vector<int> records, int number, int value) {
-  testing::SetRecord(records, number, value);
-  return records;
-}
+using testing::WithRecord;
 
 // Codes 33 to 66: index records 4 to 38, data from record 39.
 const TestFont kSmall{.spaceAdvance = 3, .glyphGap = 1, .highestCode = 'B', .glyphs = {{'A', {0xC000, 0x2000}}}};

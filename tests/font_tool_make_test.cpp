@@ -62,7 +62,7 @@ class FontToolMake : public ::testing::Test {
     directory_ = testing::MakeTempDirectory(std::string("font-tool-make-") +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
-  testing::ToolRun Run(const std::vector<std::string>& arguments) { return testing::RunFontTool(arguments, directory_); }
+  testing::CapturedRun Run(const std::vector<std::string>& arguments) { return testing::RunFontTool(arguments, directory_); }
   std::string Path(const std::string& name) const { return directory_ + "/" + name; }
   std::string directory_;
 };

@@ -3,7 +3,6 @@
 // unwritable recording ends the run with status 2.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "settings.h"
 #include "recording/frame_canvas.h"
 #include "recording_gif_reader.h"
+#include "reliability_child.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -107,14 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
 // temporary file.
 TEST(RecordingProgram, RecordingThatFailsDuringTheRunEndsWithStatus2) {
   const std::string folder = testing::MakeTempDirectory("recording-full");
-  const std::string command = "cd '" + folder + "' && bash -c \"trap '' XFSZ; ulimit -f 8; VELMO_HOST=headless " +
-                              "VELMO_KEYS=300:x VELMO_RECORD=run.gif exec '" + std::string(VELMO_BIN_DIR) +
-                              "/velmo1'\" </dev/null >/dev/null 2>errors.txt";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_EQ(testing::ReadFile(folder + "/errors.txt").rfind("velmo1: VELMO_RECORD: cannot write 'run.gif': ", 0), 0U)
-      << testing::ReadFile(folder + "/errors.txt");
+  testing::ChildOptions options{"velmo1", folder, {{"VELMO_KEYS", "300:x"}, {"VELMO_RECORD", "run.gif"}}};
+  options.fileSizeLimit = 8 * 1024;
+  const testing::ChildRun run = testing::RunChild(options);
+  ASSERT_TRUE(WIFEXITED(run.waitStatus)) << run.Describe();
+  EXPECT_EQ(WEXITSTATUS(run.waitStatus), 2);
+  EXPECT_EQ(run.standardError.rfind("velmo1: VELMO_RECORD: cannot write 'run.gif': ", 0), 0U) << run.standardError;
   EXPECT_FALSE(std::filesystem::exists(folder + "/run.gif"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/run.gif.partial"));
 }
@@ -128,11 +126,12 @@ TEST(RecordPathSetting, AnyPathEndingInGif) {
 // A run cut off (here killed) leaves no file under the recording's name.
 TEST(RecordingProgram, CutOffRunLeavesNoRecording) {
   const std::string folder = testing::MakeTempDirectory("recording-cut");
-  const std::string command = "cd '" + folder + "' && VELMO_HOST=headless VELMO_RECORD=run.gif timeout -s KILL 0.5 '" +
-                              std::string(VELMO_BIN_DIR) + "/velmo1' </dev/null >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 128 + 9) << "velmo1 runs until a key, so it was killed";
+  testing::ChildOptions options{"velmo1", folder, {{"VELMO_RECORD", "run.gif"}}};
+  options.signalAfterMs = 500;
+  options.signalNumber = SIGKILL;
+  const testing::ChildRun run = testing::RunChild(options);
+  EXPECT_TRUE(WIFSIGNALED(run.waitStatus) && WTERMSIG(run.waitStatus) == SIGKILL)
+      << "velmo1 runs until a key, so it was killed: " << run.Describe();
   EXPECT_FALSE(std::filesystem::exists(folder + "/run.gif"));
 }
 

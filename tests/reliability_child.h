@@ -1,4 +1,4 @@
-// Runs a built program headless as a child process for the reliability tests: optionally under a
+// Runs a built program headless as a child process from outside: optionally under a
 // tool such as valgrind, with a file size limit, or stopped by a signal part-way, its standard
 // error kept outside the folder it runs in, so that folder shows only what the program made.
 #pragma once

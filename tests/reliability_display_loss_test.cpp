@@ -29,12 +29,7 @@ TEST_P(DisplayLoss, EndsWithAMessageAndStatusOne) {
   testing::live::XvfbServer server("1024x768x24");
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   const std::string folder = testing::MakeTempDirectory(std::string("display-loss-") + loss.name);
-  if (loss.inErrorEnding) {
-    std::vector<int> records(200, 0);
-    testing::SetRecord(records, 1, 1);
-    testing::SetRecord(records, testing::TestFont::IndexRecord('P' + 1), 5);
-    testing::WriteRecords(folder + "/velmo.qbf", records);
-  }
+  if (loss.inErrorEnding) testing::WriteFontFailingAtP(folder + "/velmo.qbf");
   testing::live::ChildProcess program(testing::live::Binary(loss.program),
                                       {folder, {{"DISPLAY", server.Display()}, {"VELMO_HOST", "window"}}, false});
   ASSERT_FALSE(testing::live::FindWindow(server.Display(), loss.program).empty()) << program.StandardError();

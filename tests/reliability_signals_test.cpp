@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "font_test_records.h"
+#include "pseudo_terminal.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -59,10 +58,9 @@ void SetUnusualModes(int terminal) {
 
 // The job-control parent: leads the terminal's session, puts the program in a foreground process
 // group of its own (so that SIGTSTP can stop it, as under a shell) and reports each wait status.
-[[noreturn]] void RunSessionLeader(const JobOptions& options, int slave, int master, int statusPipe) {
-  ::close(master);
-  ::setsid();
-  ::ioctl(slave, TIOCSCTTY, 0);
+[[noreturn]] void RunSessionLeader(const JobOptions& options, const testing::PseudoTerminal& terminal, int statusPipe) {
+  terminal.BecomeControlling();
+  const int slave = terminal.Slave();
   ::signal(SIGHUP, SIG_IGN);
   ::signal(SIGTTOU, SIG_IGN);
   const pid_t program = ::fork();
@@ -101,12 +99,8 @@ void SetUnusualModes(int terminal) {
 
 class TerminalJob {
  public:
-  explicit TerminalJob(const JobOptions& options) {
-    struct winsize size {};
-    size.ws_row = static_cast<unsigned short>(options.rows);
-    size.ws_col = static_cast<unsigned short>(options.columns);
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
-    SetUnusualModes(slave_);
+  explicit TerminalJob(const JobOptions& options) : terminal_(options.rows, options.columns) {
+    SetUnusualModes(terminal_.Slave());
     modesBefore_ = StttyModes();
     int statusPipe[2];
     if (::pipe(statusPipe) != 0) throw std::runtime_error("pipe");
@@ -114,7 +108,7 @@ class TerminalJob {
     leader_ = ::fork();
     if (leader_ == 0) {
       ::close(statusPipe[0]);
-      RunSessionLeader(options, slave_, master_, statusPipe[1]);
+      RunSessionLeader(options, terminal_, statusPipe[1]);
     }
     ::close(statusPipe[1]);
     statuses_ = statusPipe[0];
@@ -125,19 +119,11 @@ class TerminalJob {
   ~TerminalJob() {
     if (!ended_) ::kill(program_, SIGKILL);
     ::waitpid(leader_, nullptr, 0);
-    CloseTerminal();
-    ::close(slave_);
     ::close(statuses_);
   }
 
   // Reads output until the part from `from` on contains `text`.
-  bool ReadUntil(const std::string& text, std::size_t from = 0) {
-    const auto deadline = Clock::now() + kPatience;
-    while (output_.find(text, from) == std::string::npos) {
-      if (Clock::now() > deadline || ReadSome(50) < 0) return false;
-    }
-    return true;
-  }
+  bool ReadUntil(const std::string& text, std::size_t from = 0) { return terminal_.ReadUntil(text, kPatience, from); }
   // Reads until the program's next wait status, or nullopt after kPatience. Without
   // `readingOutput` the terminal is not read meanwhile, so the program's writes fill it and block.
   std::optional<int> NextStatus(bool readingOutput = true) {
@@ -173,28 +159,21 @@ class TerminalJob {
     }
     return false;
   }
-  void Send(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Send(const std::string& bytes) { ASSERT_TRUE(terminal_.Write(bytes)); }
   void Signal(int signalNumber) { ::kill(program_, signalNumber); }
-  void Resize(int rows, int columns) {
-    struct winsize size {};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ::ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the foreground group
-  }
+  void Resize(int rows, int columns) { terminal_.Resize(rows, columns); }
   // The terminal window closes: the slave side hangs up.
-  void CloseTerminal() {
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-  }
+  void CloseTerminal() { terminal_.CloseMaster(); }
 
-  [[nodiscard]] const std::string& Output() const { return output_; }
+  [[nodiscard]] const std::string& Output() const { return terminal_.Output(); }
   [[nodiscard]] std::string Tail() const {
-    return ::testing::PrintToString(output_.substr(output_.size() > 300 ? output_.size() - 300 : 0));
+    const std::string& output = Output();
+    return ::testing::PrintToString(output.substr(output.size() > 300 ? output.size() - 300 : 0));
   }
   [[nodiscard]] const std::string& ModesBefore() const { return modesBefore_; }
   // The terminal's modes as `stty -g` prints them.
   [[nodiscard]] std::string StttyModes() const {
-    const std::string command = std::string("stty -g < ") + ::ptsname(master_);
+    const std::string command = std::string("stty -g < ") + ::ptsname(terminal_.Master());
     std::FILE* stty = ::popen(command.c_str(), "r");
     std::array<char, 512> line{};
     const bool read = stty != nullptr && std::fgets(line.data(), line.size(), stty) != nullptr;
@@ -203,19 +182,14 @@ class TerminalJob {
   }
 
  private:
-  // Bytes read: 0 when nothing came within the time-out, -1 when the output is closed.
-  ssize_t ReadSome(int timeoutMs) {
-    return testing::ReadTerminalOutput(master_, timeoutMs, output_);
-  }
+  long ReadSome(int timeoutMs) { return terminal_.ReadSome(timeoutMs); }
 
-  int master_ = -1;
-  int slave_ = -1;
+  testing::PseudoTerminal terminal_;
   int statuses_ = -1;
   pid_t leader_ = -1;
   pid_t program_ = -1;
   bool ended_ = false;
   std::string modesBefore_;
-  std::string output_;
 };
 
 // What the output leaves the terminal showing, judged from the last take-over on: the main
@@ -442,15 +416,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, Resize,
                          ::testing::Values(ProgramCase{"Text", "velmo1"}, ProgramCase{"Graphics", "velmo3"}),
                          testing::CaseName());
 
-// A font whose "P" (velmo3's first glyph) starts at record 0 and is not empty: "Bad record
-// number", and velmo3 stops in the error ending, drawing nothing more while it waits for a key.
-void WriteFontThatFails(const std::string& folder) {
-  std::vector<int> records(300, 0);
-  testing::SetRecord(records, 1, 1);
-  testing::SetRecord(records, testing::TestFont::IndexRecord('P' + 1), 5);
-  testing::WriteRecords(folder + "/velmo.qbf", records);
-}
-
 struct ClosedCase {
   const char* name;
   const char* program;
@@ -473,7 +438,7 @@ class ClosedTerminal : public ::testing::TestWithParam<ClosedCase> {};
 TEST_P(ClosedTerminal, UnderNohupEndsQuietlyWithStatusOne) {
   const ClosedCase& closed = GetParam();
   const std::string folder = testing::MakeTempDirectory(std::string("closed-") + closed.name);
-  if (closed.inErrorEnding) WriteFontThatFails(folder);
+  if (closed.inErrorEnding) testing::WriteFontFailingAtP(folder + "/velmo.qbf");
   const std::string errors = folder + "/.stderr";
   TerminalJob job({closed.program, folder, {}, 25, 80, {SIGHUP}, errors});
   ASSERT_TRUE(ReachesItsState(job, closed));
@@ -487,7 +452,7 @@ TEST_P(ClosedTerminal, UnderNohupEndsQuietlyWithStatusOne) {
 TEST_P(ClosedTerminal, EndsByTheHangUpOrWithStatusOne) {
   const ClosedCase& closed = GetParam();
   const std::string folder = testing::MakeTempDirectory(std::string("hungup-") + closed.name);
-  if (closed.inErrorEnding) WriteFontThatFails(folder);
+  if (closed.inErrorEnding) testing::WriteFontFailingAtP(folder + "/velmo.qbf");
   TerminalJob job({closed.program, folder});
   ASSERT_TRUE(ReachesItsState(job, closed));
   job.CloseTerminal();

@@ -34,14 +34,6 @@ void WriteSmallFont(const std::string& folder) {
   testing::WriteRecords(folder + "/velmo.qbf", font.Records());
 }
 
-// "P", velmo3's first glyph, starts at record 0 and is not empty.
-void WriteFontWithIndexZero(const std::string& folder) {
-  std::vector<int> records(200, 0);
-  testing::SetRecord(records, 1, 1);
-  testing::SetRecord(records, testing::TestFont::IndexRecord('P' + 1), 5);
-  testing::WriteRecords(folder + "/velmo.qbf", records);
-}
-
 enum class FontSetUp { kNone, kSmall, kIndexZero };
 
 struct MemcheckCase {
@@ -62,7 +54,7 @@ TEST_P(UnderMemcheck, RunsCleanToItsEnding) {
   const MemcheckCase& memcheck = GetParam();
   const std::string folder = testing::MakeTempDirectory(std::string("memcheck-") + memcheck.name);
   if (memcheck.font == FontSetUp::kSmall) WriteSmallFont(folder);
-  if (memcheck.font == FontSetUp::kIndexZero) WriteFontWithIndexZero(folder);
+  if (memcheck.font == FontSetUp::kIndexZero) testing::WriteFontFailingAtP(folder + "/velmo.qbf");
   testing::ChildOptions options{memcheck.program, folder, memcheck.environment};
   options.runUnder = {"valgrind", "--quiet", "--error-exitcode=" + std::to_string(kValgrindError),
                       "--leak-check=full", "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite"};

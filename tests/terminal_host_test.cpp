@@ -1,9 +1,6 @@
 // The terminal host: key decoding, cell diff painting, and velmo1 run for real in a
 // pseudo-terminal: keys in, cells out, the terminal given back after the end and after SIGTERM.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -16,6 +13,7 @@
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_text_painter.h"
 #include "key_queue.h"
+#include "pseudo_terminal.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -82,21 +80,13 @@ TEST(TextPainterTest, WritesOnlyTheCellsThatChanged) {
 class PtyProgram {
  public:
   PtyProgram(const std::string& program, const std::vector<std::string>& environment, int rows = 25,
-             int columns = 80) {
-    struct winsize size {};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
-    ::tcgetattr(slave_, &before_);
+             int columns = 80)
+      : terminal_(rows, columns) {
+    ::tcgetattr(terminal_.Slave(), &before_);
     std::fflush(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::setsid();
-      ::ioctl(slave_, TIOCSCTTY, 0);
-      ::dup2(slave_, 0);
-      ::dup2(slave_, 1);
-      ::dup2(slave_, 2);
-      ::close(master_);
+      terminal_.AttachStandardStreams();
       ::setenv("VELMO_HOST", "terminal", 1);
       for (const std::string& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
       const std::string binary = std::string(VELMO_BIN_DIR) + "/" + program;
@@ -109,58 +99,43 @@ class PtyProgram {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    ::close(master_);
-    ::close(slave_);
   }
 
   // Reads output until it contains `text` (true) or the time runs out (false).
   bool ReadUntil(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (output_.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline || ReadSome(50) < 0) return false;
-    }
-    return true;
+    return terminal_.ReadUntil(text, limit);
   }
-  void Send(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Send(const std::string& bytes) { ASSERT_TRUE(terminal_.Write(bytes)); }
   void Signal(int signalNumber) { ::kill(pid_, signalNumber); }
-  void Resize(int rows, int columns) {
-    struct winsize size {};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ::ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the foreground group
-  }
+  void Resize(int rows, int columns) { terminal_.Resize(rows, columns); }
   // Waits for the end, reading the rest of the output; returns the wait status.
   int Wait() {
     for (int i = 0; i < 200 && status_ < 0; ++i) {
-      ReadSome(50);
+      terminal_.ReadSome(50);
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
     }
-    while (ReadSome(20) > 0) {
+    while (terminal_.ReadSome(20) > 0) {
     }
     return status_;
   }
-  [[nodiscard]] const std::string& Output() const { return output_; }
-  [[nodiscard]] std::string Tail() const { return output_.substr(output_.size() > 400 ? output_.size() - 400 : 0); }
+  [[nodiscard]] const std::string& Output() const { return terminal_.Output(); }
+  [[nodiscard]] std::string Tail() const {
+    const std::string& output = Output();
+    return output.substr(output.size() > 400 ? output.size() - 400 : 0);
+  }
   [[nodiscard]] bool ModesRestored() const {
     struct termios after {};
-    ::tcgetattr(slave_, &after);
+    ::tcgetattr(terminal_.Slave(), &after);
     return after.c_lflag == before_.c_lflag && after.c_iflag == before_.c_iflag &&
            after.c_oflag == before_.c_oflag && std::memcmp(after.c_cc, before_.c_cc, sizeof after.c_cc) == 0;
   }
 
  private:
-  // Bytes read: 0 when nothing came within the time-out, -1 when the output is closed.
-  ssize_t ReadSome(int timeoutMs) {
-    return testing::ReadTerminalOutput(master_, timeoutMs, output_);
-  }
-
-  int master_ = -1;
-  int slave_ = -1;
+  testing::PseudoTerminal terminal_;
   pid_t pid_ = -1;
   int status_ = -1;
   struct termios before_ {};
-  std::string output_;
 };
 
 constexpr const char* kRestore = "\x1b[?25h\x1b[?1049l";

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,41 +65,42 @@ std::string MakeTempDirectory(const std::string& name) {
   return path.string();
 }
 
-ProgramRun RunHeadless(const std::string& program, const std::map<std::string, std::string>& environment,
-                       const std::string& workDirectory) {
-  const std::string errorPath = workDirectory + "/.stderr";
-  const std::string binary = std::string(VELMO_BIN_DIR) + "/" + program;
+CapturedRun RunCaptured(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
+                        const std::string& directory) {
+  const std::string outputPath = directory + "/.stdout", errorPath = directory + "/.stderr";
+  std::vector<std::string> words = command;
+  words.front() = std::string(VELMO_BIN_DIR) + "/" + words.front();
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   std::fflush(nullptr);  // or the child would write out a copy of the parent's buffered output
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::chdir(workDirectory.c_str()) != 0) std::_Exit(126);
-    std::FILE* errors = std::freopen(errorPath.c_str(), "w", stderr);
-    std::FILE* input = std::freopen("/dev/null", "r", stdin);
-    std::FILE* output = std::freopen("/dev/null", "w", stdout);
-    if (errors == nullptr || input == nullptr || output == nullptr) std::_Exit(126);
-    ::setenv("VELMO_HOST", "headless", 1);
+    if (::chdir(directory.c_str()) != 0 || std::freopen("/dev/null", "r", stdin) == nullptr ||
+        std::freopen(outputPath.c_str(), "w", stdout) == nullptr || std::freopen(errorPath.c_str(), "w", stderr) == nullptr) {
+      std::_Exit(126);
+    }
     for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    ::execv(argv[0], argv.data());
     std::_Exit(127);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-  ProgramRun run;
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.standardError = ReadFile(errorPath);
+  CapturedRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.output = ReadFile(outputPath);
+  run.errors = ReadFile(errorPath);
+  std::remove(outputPath.c_str());
   std::remove(errorPath.c_str());
   return run;
 }
 
-long ReadTerminalOutput(int masterFd, int timeoutMs, std::string& output) {
-  if (masterFd < 0) return -1;
-  struct pollfd master {masterFd, POLLIN, 0};
-  if (::poll(&master, 1, timeoutMs) <= 0) return 0;
-  char buffer[8192];
-  const ssize_t got = ::read(masterFd, buffer, sizeof buffer);
-  if (got <= 0) return -1;
-  output.append(buffer, static_cast<std::size_t>(got));
-  return got;
+ProgramRun RunHeadless(const std::string& program, const std::map<std::string, std::string>& environment,
+                       const std::string& workDirectory) {
+  std::map<std::string, std::string> settings = environment;
+  settings.emplace("VELMO_HOST", "headless");  // unless the test chose a host itself
+  const CapturedRun run = RunCaptured({program}, settings, workDirectory);
+  return {run.status, run.errors};
 }
 
 std::string ReadFile(const std::string& path) {

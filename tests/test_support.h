@@ -37,6 +37,18 @@ class HeadlessMachine {
 // Mode 12 or 9 set on the current machine, ready to draw.
 void EnterGraphicsMode(int mode);
 
+// What a program run from outside ended with and wrote.
+struct CapturedRun {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string output;
+  std::string errors;
+};
+
+// Runs `command` (build/bin/<command[0]> and its arguments) in `directory` with `environment`
+// added: standard input from /dev/null, standard output and error captured.
+CapturedRun RunCaptured(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
+                        const std::string& directory);
+
 struct ProgramRun {
   int exitStatus = -1;
   std::string standardError;
@@ -45,10 +57,6 @@ struct ProgramRun {
 // Runs build/bin/<program> in `workDirectory` with VELMO_HOST=headless plus `environment`.
 ProgramRun RunHeadless(const std::string& program, const std::map<std::string, std::string>& environment,
                        const std::string& workDirectory);
-
-// Appends what a pseudo-terminal's program wrote within `timeoutMs` to `output`: returns the
-// bytes read, 0 when nothing came, -1 when the terminal is closed (or `masterFd` is -1).
-long ReadTerminalOutput(int masterFd, int timeoutMs, std::string& output);
 
 // A fresh empty directory under the test temporary directory.
 std::string MakeTempDirectory(const std::string& name);

@@ -26,22 +26,21 @@ long ReadAfterStep(long step) { return 2 * step + 1; }
 class Velmo1Steps : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    directory_ = new std::string(testing::MakeTempDirectory("velmo1-steps"));
+    directory_ = testing::MakeTempDirectory("velmo1-steps");
     std::string snaps;
     for (const long step : {1L, 2L, 78L, 79L}) {
       snaps += std::to_string(ReadAfterStep(step)) + ":step" + std::to_string(step) + ".txt,";
     }
     snaps += "end:end.txt";
-    run_ = testing::RunHeadless("velmo1", {{"VELMO_KEYS", "200:x"}, {"VELMO_SNAP", snaps}}, *directory_);
+    run_ = testing::RunHeadless("velmo1", {{"VELMO_KEYS", "200:x"}, {"VELMO_SNAP", snaps}}, directory_);
   }
-  static void TearDownTestSuite() { delete directory_; }
   static testing::TextSnapshotRows Step(long step) {
-    return testing::ReadTextSnapshot(*directory_ + "/step" + std::to_string(step) + ".txt");
+    return testing::ReadTextSnapshot(directory_ + "/step" + std::to_string(step) + ".txt");
   }
-  static std::string* directory_;
+  static std::string directory_;
   static testing::ProgramRun run_;
 };
-std::string* Velmo1Steps::directory_ = nullptr;
+std::string Velmo1Steps::directory_;
 testing::ProgramRun Velmo1Steps::run_;
 
 TEST_F(Velmo1Steps, FirstTextIsTheTitleRotatedOnceFromColumnTwo) {
@@ -73,7 +72,7 @@ TEST_F(Velmo1Steps, EveryOtherCellStaysBlankBlue) {
 TEST_F(Velmo1Steps, EndsInMode12AfterTheKeyWithStatusZero) {
   EXPECT_EQ(run_.exitStatus, 0);
   EXPECT_EQ(run_.standardError, "");
-  const auto end = testing::ReadTextSnapshot(*directory_ + "/end.txt");
+  const auto end = testing::ReadTextSnapshot(directory_ + "/end.txt");
   EXPECT_EQ(end.characters.size(), 30U);  // the end snapshot is taken before the restore
   EXPECT_EQ(end.characters[12], std::string(80, ' '));
 }

@@ -30,7 +30,7 @@ void ExpectCircle(const IndexedImage& image, int x, int y, int colour) {
 class Velmo3Loop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    directory_ = new std::string(testing::MakeTempDirectory("velmo3-loop"));
+    directory_ = testing::MakeTempDirectory("velmo3-loop");
     std::string snaps;
     for (const int read : {1, 2, 14, 15, 364, 365, 728, 729}) {
       snaps += std::to_string(read) + ":read" + std::to_string(read) + ".png,";
@@ -38,12 +38,11 @@ class Velmo3Loop : public ::testing::Test {
     }
     run_ = testing::RunHeadless(
         "velmo3", {{"VELMO_CLOCK", "12:34:56.00"}, {"VELMO_KEYS", "730:q"}, {"VELMO_SNAP", snaps + "end:end.png"}},
-        *directory_);
+        directory_);
   }
-  static void TearDownTestSuite() { delete directory_; }
-  static IndexedImage Image(int read) { return testing::ReadIndexedPng(*directory_ + "/read" + std::to_string(read) + ".png"); }
+  static IndexedImage Image(int read) { return testing::ReadIndexedPng(directory_ + "/read" + std::to_string(read) + ".png"); }
   static testing::TextSnapshotRows Text(int read) {
-    return testing::ReadTextSnapshot(*directory_ + "/read" + std::to_string(read) + ".txt");
+    return testing::ReadTextSnapshot(directory_ + "/read" + std::to_string(read) + ".txt");
   }
   // Rows 6 to 8 from column 9: the clock and the two counters.
   static void ExpectCounters(int read, const std::string& posY, const std::string& posX) {
@@ -53,10 +52,10 @@ class Velmo3Loop : public ::testing::Test {
     EXPECT_EQ(rows[6].substr(8, posY.size()), posY) << "read " << read;
     EXPECT_EQ(rows[7].substr(8, posX.size()), posX) << "read " << read;
   }
-  static std::string* directory_;
+  static std::string directory_;
   static testing::ProgramRun run_;
 };
-std::string* Velmo3Loop::directory_ = nullptr;
+std::string Velmo3Loop::directory_;
 testing::ProgramRun Velmo3Loop::run_;
 
 TEST_F(Velmo3Loop, FirstPassShowsTheClockAnd95And66AndDrawsInColour2) {
@@ -110,7 +109,7 @@ TEST_F(Velmo3Loop, BackInTheDownwardPhaseItPrints95And66Again) {
 TEST_F(Velmo3Loop, EndsOnQWithStatusZero) {
   EXPECT_EQ(run_.exitStatus, 0);
   EXPECT_EQ(run_.standardError, "");
-  EXPECT_EQ(testing::ReadIndexedPng(*directory_ + "/end.png").pixels.size(), 640U * 480U);
+  EXPECT_EQ(testing::ReadIndexedPng(directory_ + "/end.png").pixels.size(), 640U * 480U);
 }
 
 struct KeyCase {

@@ -6,9 +6,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,13 +16,13 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "test_support.h"
 #include "palette.h"
+#include "pseudo_terminal.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -104,12 +102,7 @@ class ChildProcess {
     }
     for (const auto& [name, value] : options.environment) environment.push_back(name + "=" + value);
     errorPath_ = options.directory + "/.child-stderr";
-    if (options.onTerminal) {
-      struct winsize size {};
-      size.ws_row = 30;
-      size.ws_col = 100;
-      if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
-    }
+    if (options.onTerminal) terminal_.emplace(30, 100);
     std::fflush(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) Exec(binary, options, environment, arguments);
@@ -121,8 +114,6 @@ class ChildProcess {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
   }
 
   // The exit status once the program ended within `limit` (128 + signal when a signal ended it).
@@ -133,11 +124,11 @@ class ChildProcess {
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      } else if (master_ < 0) {
+      } else if (!terminal_) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     }
-    while (master_ >= 0 && ReadTerminal(20) > 0) {
+    while (terminal_ && ReadTerminal(20) > 0) {
     }
     return status_;
   }
@@ -149,34 +140,23 @@ class ChildProcess {
   }
   // Reads terminal output until it holds `text` or the time runs out.
   bool ReadUntil(const std::string& text, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (output_.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline || ReadTerminal(50) < 0) return false;
-    }
-    return true;
+    return terminal_ && terminal_->ReadUntil(text, limit);
   }
   void Type(const std::string& bytes) {
-    if (master_ >= 0) [[maybe_unused]] const ssize_t written = ::write(master_, bytes.data(), bytes.size());
+    if (terminal_) terminal_->Write(bytes);
   }
-  [[nodiscard]] std::string StandardError() const {
-    std::ifstream file(errorPath_);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+  [[nodiscard]] std::string StandardError() const { return ReadFile(errorPath_); }
+  [[nodiscard]] const std::string& TerminalOutput() const {
+    static const std::string kNone;
+    return terminal_ ? terminal_->Output() : kNone;
   }
-  [[nodiscard]] const std::string& TerminalOutput() const { return output_; }
 
  private:
   [[noreturn]] void Exec(const std::string& binary, const ChildOptions& options, const std::vector<std::string>& environment,
                          const std::vector<std::string>& arguments) {
     if (::chdir(options.directory.c_str()) != 0) std::_Exit(126);
-    if (options.onTerminal) {
-      ::setsid();
-      ::ioctl(slave_, TIOCSCTTY, 0);
-      ::dup2(slave_, 0);
-      ::dup2(slave_, 1);
-      ::dup2(slave_, 2);
-      ::close(master_);
+    if (terminal_) {
+      terminal_->AttachStandardStreams();
     } else {
       const int devNull = ::open("/dev/null", O_RDWR);
       const int errors = ::open(errorPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -193,16 +173,12 @@ class ChildProcess {
     ::execve(binary.c_str(), argv.data(), envp.data());
     std::_Exit(127);
   }
-  ssize_t ReadTerminal(int timeoutMs) {
-    return ReadTerminalOutput(master_, timeoutMs, output_);
-  }
+  long ReadTerminal(int timeoutMs) { return terminal_ ? terminal_->ReadSome(timeoutMs) : -1; }
 
+  std::optional<PseudoTerminal> terminal_;
   pid_t pid_ = -1;
-  int master_ = -1;
-  int slave_ = -1;
   std::optional<int> status_;
   std::string errorPath_;
-  std::string output_;
 };
 
 // Runs a shell command with DISPLAY set; its standard output, and whether it succeeded.
