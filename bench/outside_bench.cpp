@@ -80,9 +80,10 @@ void PacedRate(benchmark::State& state, Program program) {
 
 void PacedCpu(benchmark::State& state, Program program) {
   for (auto _ : state) state.SetIterationTime(Paced(program).measuredPassSeconds);
-  state.counters["cpu_ms"] = Paced(program).cpuSeconds * 1e3;
-  state.counters["wall_ms"] = Paced(program).wallSeconds * 1e3;
-  state.counters["ratio"] = Paced(program).cpuSeconds / Paced(program).wallSeconds;
+  const PacedResult& result = Paced(program);
+  state.counters["cpu_ms"] = result.cpuSeconds * 1e3;
+  state.counters["wall_ms"] = result.wallSeconds * 1e3;
+  state.counters["ratio"] = result.cpuSeconds / result.wallSeconds;
   state.counters["max"] = 0.05;
 }
 

@@ -22,11 +22,38 @@ constexpr double kChangeBudgetKb = 1.0;
 
 using Seconds = std::chrono::duration<double>;
 
-void Report(benchmark::State& state, double seconds, double bytes, double budgetKb) {
-  const auto iterations = static_cast<double>(state.iterations());
-  state.counters["frame_ms"] = seconds / iterations * 1e3;
-  state.counters["kb_per_frame"] = bytes / iterations / 1024;
-  state.counters["ratio"] = bytes / iterations / 1024;
+// What the timed paints of a run added up to.
+struct FrameTotals {
+  double seconds = 0;
+  double bytes = 0;
+  double frames = 0;
+  [[nodiscard]] double MsPerFrame() const { return seconds / frames * 1e3; }
+  [[nodiscard]] double KbPerFrame() const { return bytes / frames / 1024; }
+};
+
+// Each iteration runs `prepare`, untimed, then `paint(out)` into an emptied string, timed.
+template <typename Prepare, typename Paint>
+FrameTotals TimePaints(benchmark::State& state, Prepare prepare, Paint paint) {
+  FrameTotals totals;
+  std::string out;
+  for (auto _ : state) {
+    prepare();
+    out.clear();
+    const auto start = std::chrono::steady_clock::now();
+    paint(out);
+    const double spent = Seconds(std::chrono::steady_clock::now() - start).count();
+    totals.seconds += spent;
+    totals.bytes += static_cast<double>(out.size());
+    state.SetIterationTime(spent);
+  }
+  totals.frames = static_cast<double>(state.iterations());
+  return totals;
+}
+
+void ReportBytes(benchmark::State& state, const FrameTotals& totals, double budgetKb) {
+  state.counters["frame_ms"] = totals.MsPerFrame();
+  state.counters["kb_per_frame"] = totals.KbPerFrame();
+  state.counters["ratio"] = totals.KbPerFrame();
   state.counters["max"] = budgetKb;
 }
 
@@ -34,64 +61,36 @@ void FullRepaint(benchmark::State& state, TerminalColourDepth depth) {
   Display display;
   DrawDemoScreen(display);
   DemoStep(display, 40);
-  std::string out;
-  double seconds = 0;
-  double bytes = 0;
-  for (auto _ : state) {
-    out.clear();
-    const auto start = std::chrono::steady_clock::now();
+  const FrameTotals totals = TimePaints(state, [] {}, [&](std::string& out) {
     TerminalBlockPainter painter(depth);  // nothing sampled or drawn yet
     painter.Paint(display, kBlock, out);
-    const double spent = Seconds(std::chrono::steady_clock::now() - start).count();
-    seconds += spent;
-    bytes += static_cast<double>(out.size());
-    state.SetIterationTime(spent);
-  }
-  Report(state, seconds, bytes, kFullRepaintBudgetKb);
+  });
+  ReportBytes(state, totals, kFullRepaintBudgetKb);
 }
 
 void DemoPass(benchmark::State& state, TerminalColourDepth depth) {
   Display display;
   DrawDemoScreen(display);
   TerminalBlockPainter painter(depth);
-  std::string out;
-  painter.Paint(display, kBlock, out);
-  double seconds = 0;
-  double bytes = 0;
+  std::string first;
+  painter.Paint(display, kBlock, first);
   int step = 0;
-  for (auto _ : state) {
-    DemoStep(display, ++step);
-    out.clear();
-    const auto start = std::chrono::steady_clock::now();
-    painter.Paint(display, kBlock, out);
-    const double spent = Seconds(std::chrono::steady_clock::now() - start).count();
-    seconds += spent;
-    bytes += static_cast<double>(out.size());
-    state.SetIterationTime(spent);
-  }
-  Report(state, seconds, bytes, kChangeBudgetKb);
+  const FrameTotals totals = TimePaints(state, [&] { DemoStep(display, ++step); },
+                                        [&](std::string& out) { painter.Paint(display, kBlock, out); });
+  ReportBytes(state, totals, kChangeBudgetKb);
 }
 
 // The worst frame against the time budget: everything sampled and every cell written.
 void FrameTime(benchmark::State& state) {
   Display display;
   DrawDemoScreen(display);
-  std::string out;
-  double seconds = 0;
   int step = 0;
-  for (auto _ : state) {
-    DemoStep(display, ++step);
-    out.clear();
-    const auto start = std::chrono::steady_clock::now();
+  const FrameTotals totals = TimePaints(state, [&] { DemoStep(display, ++step); }, [&](std::string& out) {
     TerminalBlockPainter painter(TerminalColourDepth::kTrueColour);
     painter.Paint(display, kBlock, out);
-    const double spent = Seconds(std::chrono::steady_clock::now() - start).count();
-    seconds += spent;
-    state.SetIterationTime(spent);
-  }
-  const double ms = seconds / static_cast<double>(state.iterations()) * 1e3;
-  state.counters["frame_ms"] = ms;
-  state.counters["ratio"] = ms;
+  });
+  state.counters["frame_ms"] = totals.MsPerFrame();
+  state.counters["ratio"] = totals.MsPerFrame();
   state.counters["max"] = kFrameBudgetMs;
 }
 
@@ -102,27 +101,16 @@ void PictureFrame(benchmark::State& state, bool sixel) {
   DrawDemoScreen(display);
   TerminalSixelPainter sixelPainter;
   TerminalKittyPainter kittyPainter;
-  std::string out;
-  double seconds = 0;
-  double bytes = 0;
   int step = 0;
-  for (auto _ : state) {
-    DemoStep(display, ++step);
-    out.clear();
-    const auto start = std::chrono::steady_clock::now();
+  const FrameTotals totals = TimePaints(state, [&] { DemoStep(display, ++step); }, [&](std::string& out) {
     if (sixel) {
       sixelPainter.Paint(display, kBlock, 8, 16, out);
     } else {
       kittyPainter.Paint(display, kBlock, out);
     }
-    const double spent = Seconds(std::chrono::steady_clock::now() - start).count();
-    seconds += spent;
-    bytes += static_cast<double>(out.size());
-    state.SetIterationTime(spent);
-  }
-  const auto iterations = static_cast<double>(state.iterations());
-  state.counters["frame_ms"] = seconds / iterations * 1e3;
-  state.counters["kb_per_frame"] = bytes / iterations / 1024;
+  });
+  state.counters["frame_ms"] = totals.MsPerFrame();
+  state.counters["kb_per_frame"] = totals.KbPerFrame();
 }
 
 BENCHMARK_CAPTURE(PictureFrame, Sixel, true)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -68,29 +68,6 @@ def seed(text, font_bytes, x=25, y=3, colour=15):
 
 ALL_GLYPH_CODES = "".join(chr(c) for c in range(FIRST_CODE, 256))
 
-FONT_CASES = {
-    "wellformed": seed("Press Q to end", font(1, 6, 1, three_columns)),
-    "every_code_to_255": seed(ALL_GLYPH_CODES[-4:], font(1, 6, 1, three_columns, last_code=255)),
-    "two_words_per_column": seed("AbZ", font(2, 6, 2, two_words_per_column)),
-    "data_not_a_multiple": seed("AB", font(2, 6, 1, three_columns)),
-    "odd_length": seed("!!", font(1, 6, 1, three_columns)[:-1]),
-    "missing_file": seed("Press Q", b""),
-    "empty_text": seed("", font(1, 6, 1, three_columns)),
-    "header_only": seed("A A", records([1, 8, 2])),
-    "index_entry_zero": seed("A", index_entry_zero()),
-    "column_words_zero": seed("AB", font(0, 6, 1, three_columns)),
-    "column_words_negative": seed("AB", font(-3, 6, 1, three_columns)),
-    "negative_advances": seed("A B", font(1, -20, -7, three_columns)),
-    "column_words_max": seed("AB", same_range_font(HIGHEST_RECORD, 1, HIGHEST_RECORD)),
-    "whole_record_range": seed("ACEG", same_range_font(1, 1, HIGHEST_RECORD)),
-    "runs_past_32767": seed("AC", same_range_font(2048, 1, HIGHEST_RECORD)),
-    "range_wraps_past_32767": seed("A", same_range_font(1, 1, -32768)),
-    "high_codes": seed("\x80\xb0\xdb\xff", font(1, 6, 1, three_columns, last_code=255)),
-    "clipped_left_top": seed("ABC", font(3, 6, 1, three_columns), x=-5, y=-40),
-    "clipped_right_bottom": seed("ABC", font(1, 6, 1, three_columns), x=636, y=470),
-    "pen_wraps": seed("AAAA", font(1, 6, 32000, three_columns), x=32760, y=-2048),
-}
-
 # Hostile fonts for velmo3's own text ("Press Q to end": odd and even codes both).
 HOSTILE_FONTS = {
     "column_words_max": same_range_font(HIGHEST_RECORD, 1, HIGHEST_RECORD),
@@ -99,6 +76,29 @@ HOSTILE_FONTS = {
     "range_wraps_past_32767": same_range_font(1, 1, -32768),
     "every_code_to_255": font(1, 6, 1, three_columns, last_code=255),
     "index_entry_zero": index_entry_zero(),
+}
+
+FONT_CASES = {
+    "wellformed": seed("Press Q to end", font(1, 6, 1, three_columns)),
+    "every_code_to_255": seed(ALL_GLYPH_CODES[-4:], HOSTILE_FONTS["every_code_to_255"]),
+    "two_words_per_column": seed("AbZ", font(2, 6, 2, two_words_per_column)),
+    "data_not_a_multiple": seed("AB", font(2, 6, 1, three_columns)),
+    "odd_length": seed("!!", font(1, 6, 1, three_columns)[:-1]),
+    "missing_file": seed("Press Q", b""),
+    "empty_text": seed("", font(1, 6, 1, three_columns)),
+    "header_only": seed("A A", records([1, 8, 2])),
+    "index_entry_zero": seed("A", HOSTILE_FONTS["index_entry_zero"]),
+    "column_words_zero": seed("AB", font(0, 6, 1, three_columns)),
+    "column_words_negative": seed("AB", font(-3, 6, 1, three_columns)),
+    "negative_advances": seed("A B", font(1, -20, -7, three_columns)),
+    "column_words_max": seed("AB", HOSTILE_FONTS["column_words_max"]),
+    "whole_record_range": seed("ACEG", HOSTILE_FONTS["whole_record_range"]),
+    "runs_past_32767": seed("AC", HOSTILE_FONTS["runs_past_32767"]),
+    "range_wraps_past_32767": seed("A", HOSTILE_FONTS["range_wraps_past_32767"]),
+    "high_codes": seed("\x80\xb0\xdb\xff", font(1, 6, 1, three_columns, last_code=255)),
+    "clipped_left_top": seed("ABC", font(3, 6, 1, three_columns), x=-5, y=-40),
+    "clipped_right_bottom": seed("ABC", font(1, 6, 1, three_columns), x=636, y=470),
+    "pen_wraps": seed("AAAA", font(1, 6, 32000, three_columns), x=32760, y=-2048),
 }
 
 SETTINGS_CASES = {

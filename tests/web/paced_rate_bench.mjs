@@ -1,11 +1,11 @@
 // Benchmark, not a test: each program in the page at the period pace (VELMO_SPEED=1) and flat
-// out, in both builds (worker thread, page thread), measured in headless Chromium: passes of its loop per second, frames painted per second,
-// and CPU time per wall second (1.0 = one core) of Chromium, of the program's worker and of the
-// page's main thread.
+// out, in both builds (worker thread, page thread), measured in headless Chromium: passes of its
+// loop per second, frames painted per second, and CPU time per wall second (1.0 = one core) of
+// Chromium, of the program's worker and of the page's main thread.
 // Usage: node paced_rate_bench.mjs [SECONDS]   (needs the web build, like the tests)
 import { readFileSync, readdirSync } from 'node:fs';
 import { launchChromium } from './browser.mjs';
-import { openPage, pageState, startServer } from './support.mjs';
+import { BUILDS, openPage, pageState, startServer } from './support.mjs';
 
 const seconds = Number(process.argv[2] ?? 5);
 const PROGRAMS = [
@@ -83,13 +83,13 @@ try {
   console.log('CPU in cores (1.00 = one core busy): all of Chromium; the program\'s worker; the page\'s thread');
   console.log('| build | program | speed | passes/s | frames/s | CPU all | worker | page |');
   console.log('|---|---|---|---|---|---|---|---|');
-  for (const [build, isolated] of [['worker thread', true], ['page thread', false]]) {
+  for (const { buildKind, isolated } of BUILDS) {
     const server = await startServer({ isolated });
     try {
       for (const entry of PROGRAMS) {
         for (const speed of ['1', 'max']) {
           const { passes, frames, cpu } = await measure(browser, server.url, entry, speed);
-          console.log(`| ${build} | ${entry.program} | ${speed} | ${passes.toFixed(1)} ${entry.pass} | `
+          console.log(`| ${buildKind} | ${entry.program} | ${speed} | ${passes.toFixed(1)} ${entry.pass} | `
             + `${frames.toFixed(1)} | ${cpu.total.toFixed(3)} | ${cpu.worker.toFixed(3)} | ${cpu.page.toFixed(3)} |`);
         }
       }

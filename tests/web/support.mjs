@@ -115,7 +115,7 @@ export function firstDifference(expected, actual) {
 
 // Both builds of the site: the worker-thread one (it needs the isolation headers) and the
 // page-thread one.
-const BUILDS = [
+export const BUILDS = [
   { buildKind: 'worker thread', isolated: true },
   { buildKind: 'page thread', isolated: false },
 ];

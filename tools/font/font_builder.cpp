@@ -11,8 +11,6 @@
 namespace velmo_font {
 namespace {
 
-constexpr int kIndexOffset = 29;
-
 std::int16_t ColumnWord(const GlyphBitmap& glyph, int column) {
   unsigned word = 0;
   for (int row = 0; row < kGlyphRows; ++row) {

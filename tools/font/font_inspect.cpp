@@ -10,7 +10,6 @@
 namespace velmo_font {
 namespace {
 
-constexpr int kIndexOffset = 29;
 constexpr long kFirstIndexRecord = 4;
 constexpr long kEarliestDataStart = 6;  // after the index of code 33 alone (records 4 and 5)
 constexpr long kLatestDataStart = kLastCode - kIndexOffset + 2;  // after the index up to 255

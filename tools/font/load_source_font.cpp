@@ -1,13 +1,12 @@
 // Reads a source font file, unpacking gzip, and tells BDF from PSF by the first bytes.
 #include <zlib.h>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "font_tool_error.h"
+#include "record_file.h"
 #include "source_font.h"
 
 namespace velmo_font {
@@ -15,23 +14,6 @@ namespace {
 
 // Larger than any bitmap font of 256 glyphs the tool can use; guards against a gzip bomb.
 constexpr std::size_t kLargestSourceBytes = 8 << 20;
-
-std::vector<std::uint8_t> ReadWhole(const std::string& path) {
-  std::error_code status;
-  if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
-    throw ToolError("'" + path + "' is not a regular file");
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw ToolError("cannot read '" + path + "': " + std::strerror(errno));
-  std::vector<std::uint8_t> bytes;
-  std::vector<char> chunk(1 << 16);
-  while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + file.gcount());
-    if (bytes.size() > kLargestSourceBytes) throw ToolError("'" + path + "' is too large for a bitmap font");
-  }
-  if (file.bad()) throw ToolError("cannot read '" + path + "'");
-  return bytes;
-}
 
 bool IsGzip(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
@@ -66,7 +48,7 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, const std::string& text)
 }  // namespace
 
 SourceFont LoadSourceFont(const std::string& path) {
-  std::vector<std::uint8_t> bytes = ReadWhole(path);
+  std::vector<std::uint8_t> bytes = ReadWholeFile(path, kLargestSourceBytes, "is too large for a bitmap font");
   if (IsGzip(bytes)) bytes = Gunzip(bytes, path);
   if (StartsWith(bytes, "STARTFONT")) return ParseBdf(std::string(bytes.begin(), bytes.end()), path);
   return ParsePsf(bytes, path);

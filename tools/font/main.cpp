@@ -2,12 +2,12 @@
 #include <charconv>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "font_builder.h"
 #include "font_inspect.h"
-#include "font_tool_error.h"
 #include "record_file.h"
 #include "source_font.h"
 
@@ -130,10 +130,7 @@ int main(int argc, char** argv) {
   } catch (const velmo_font::UsageError& error) {
     std::cerr << "velmo-font: " << error.what() << '\n' << velmo_font::kUsage;
     return velmo_font::kUsageStatus;
-  } catch (const velmo_font::ToolError& error) {
-    std::cerr << "velmo-font: " << error.what() << '\n';
-    return velmo_font::kFailureStatus;
-  } catch (const std::exception& error) {
+  } catch (const std::exception& error) {  // a ToolError, or any other failure
     std::cerr << "velmo-font: " << error.what() << '\n';
     return velmo_font::kFailureStatus;
   }

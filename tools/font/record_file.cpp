@@ -20,20 +20,7 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 }  // namespace
 
 RecordFile RecordFile::Load(const std::string& path) {
-  std::error_code status;
-  if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
-    throw ToolError(Quoted(path) + " is not a regular file");
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw ToolError("cannot read " + Quoted(path) + ": " + std::strerror(errno));
-  std::vector<std::uint8_t> bytes;
-  char byte = 0;
-  while (file.get(byte)) {
-    if (bytes.size() == kLargestFontBytes) throw ToolError(Quoted(path) + " is too large to be a font file");
-    bytes.push_back(static_cast<std::uint8_t>(byte));
-  }
-  if (file.bad()) throw ToolError("cannot read " + Quoted(path));
-  return RecordFile(std::move(bytes));
+  return RecordFile(ReadWholeFile(path, kLargestFontBytes, "is too large to be a font file"));
 }
 
 std::int16_t RecordFile::Record(long n) const {
@@ -69,6 +56,23 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t
     std::remove(temporary.c_str());
     throw ToolError("cannot write " + Quoted(path) + ": " + std::strerror(errno));
   }
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t largestBytes, const std::string& tooLarge) {
+  std::error_code status;
+  if (std::filesystem::exists(path, status) && !std::filesystem::is_regular_file(path, status)) {
+    throw ToolError(Quoted(path) + " is not a regular file");
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw ToolError("cannot read " + Quoted(path) + ": " + std::strerror(errno));
+  std::vector<std::uint8_t> bytes;
+  std::vector<char> chunk(1 << 16);
+  while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + file.gcount());
+    if (bytes.size() > largestBytes) throw ToolError(Quoted(path) + " " + tooLarge);
+  }
+  if (file.bad()) throw ToolError("cannot read " + Quoted(path));
+  return bytes;
 }
 
 }  // namespace velmo_font

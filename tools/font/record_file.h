@@ -2,6 +2,7 @@
 // past the end of the file (an odd last byte is a record's low byte).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@ namespace velmo_font {
 
 // The renderer reads records 1 to 32767 only.
 inline constexpr int kHighestRecord = 32767;
+// Record c - 29 holds where the data of code c begin, record c - 28 where they end.
+inline constexpr int kIndexOffset = 29;
 
 class RecordFile {
  public:
@@ -30,5 +33,8 @@ class RecordFile {
 // The bytes of `records`, low byte first; written to `path` through a temporary file.
 std::vector<std::uint8_t> EncodeRecords(const std::vector<std::int16_t>& records);
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// The bytes of the file at `path`. A missing, unreadable or non-regular file is a ToolError, and
+// so is one of more than `largestBytes` bytes: "'<path>' <tooLarge>".
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t largestBytes, const std::string& tooLarge);
 
 }  // namespace velmo_font

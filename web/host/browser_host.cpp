@@ -1,7 +1,6 @@
 // Keys, frames, the page's hold at a read number and its request to close.
 #include "browser_host.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "browser_waits.h"
@@ -21,20 +20,13 @@ std::string KeyFromSlot(std::int32_t slot) {
 }  // namespace
 
 BrowserHost::BrowserHost(BrowserBridge& bridge, std::vector<ScriptedKey> script)
-    : bridge_(bridge), presenter_(bridge), script_(std::move(script)) {
-  std::stable_sort(script_.begin(), script_.end(), [](const ScriptedKey& a, const ScriptedKey& b) {
-    return a.readNumber < b.readNumber;
-  });
-}
+    : bridge_(bridge), presenter_(bridge), scriptPlayer_(std::move(script)) {}
 
 void BrowserHost::CollectKeys(KeyQueue& queue, long readNumber) {
   LetPageRun();
   lastRead_ = readNumber;
   bridge_.keyboardReads.store(static_cast<std::int32_t>(readNumber));
-  while (nextScripted_ < script_.size() && script_[nextScripted_].readNumber <= readNumber) {
-    queue.Push(script_[nextScripted_].key);
-    ++nextScripted_;
-  }
+  scriptPlayer_.CollectKeys(queue, readNumber);
   const std::int32_t written = bridge_.keysWritten.load();
   std::int32_t taken = bridge_.keysTaken.load();
   for (; taken != written; ++taken) {

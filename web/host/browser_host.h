@@ -3,13 +3,13 @@
 // the bridge's memory, frames go back through it to be painted by the page.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "browser_bridge.h"
 #include "frame_presenter.h"
 #include "host.h"
+#include "hosts/headless_host.h"
 #include "settings.h"
 
 namespace velmo {
@@ -34,8 +34,7 @@ class BrowserHost : public Host {
 
   BrowserBridge& bridge_;
   FramePresenter presenter_;
-  std::vector<ScriptedKey> script_;  // ordered by read number, equal numbers in script order
-  std::size_t nextScripted_ = 0;
+  HeadlessHost scriptPlayer_;  // plays the keyboard script as the headless host does
   long lastRead_ = 0;
   const Display* shown_ = nullptr;  // the machine's display, seen at the last Show
   bool closed_ = false;
