@@ -63,10 +63,14 @@ TEST_P(DisplayFontTest, EveryOtherCodeHasAGlyph) {
 
 // Distinct characters must look distinct: catches a shifted table or a look-alike stand-in.
 TEST_P(DisplayFontTest, NoTwoCodesShareAGlyph) {
-  std::set<Rows> seen;
+  // Keyed by the rows as a string: GCC 12 misreads the bounds of vector<uint8_t>'s ordering
+  // at -O3 (-Wstringop-overread), which string's ordering avoids.
+  std::set<std::string> seen;
   for (int code = 0x01; code <= 0xFE; ++code) {
     if (code == 0x20) continue;
-    EXPECT_TRUE(seen.insert(Glyph(code)).second) << "code " << code << " repeats a glyph";
+    const Rows rows = Glyph(code);
+    EXPECT_TRUE(seen.insert(std::string(rows.begin(), rows.end())).second)
+        << "code " << code << " repeats a glyph";
   }
 }
 

@@ -147,8 +147,11 @@ TEST_F(FontToolMake, FromBdfGlyphsSitOnTheBaseline) {
 
 // A PSF v1 font of 256 glyphs of 16 rows without a Unicode table: glyph n is code n.
 std::vector<std::uint8_t> Psf1() {
-  std::vector<std::uint8_t> bytes = {0x36, 0x04, 0x00, 16};
-  bytes.resize(4 + 256 * 16, 0);
+  // Sized first, then the header: growing a 4-byte vector trips a GCC 12 -Warray-bounds report.
+  std::vector<std::uint8_t> bytes(4 + 256 * 16, 0);
+  bytes[0] = 0x36;
+  bytes[1] = 0x04;
+  bytes[3] = 16;
   bytes[4 + 'A' * 16 + 3] = 0x18;    // two columns, row 3
   bytes[4 + 200 * 16 + 15] = 0x01;  // the last column's bottom row
   return bytes;

@@ -13,15 +13,15 @@ jobs="$(nproc)"
 "$root/tools/install-deps" web
 
 cmake -S "$root" -B "$dir/native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCH=OFF >/dev/null
+  -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCH=OFF -DVELMO_WERROR="${VELMO_WERROR:-OFF}" >/dev/null
 cmake --build "$dir/native" -j "$jobs" --target velmo_shipped_font
 
 # emscripten's optimising link steps load acorn and friends from Debian's node modules.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 emcmake cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVELMO_WEB_FONT="$dir/native/share/velmo.qbf" >/dev/null
+  -DVELMO_WEB_FONT="$dir/native/share/velmo.qbf" -DVELMO_WERROR="${VELMO_WERROR:-OFF}" >/dev/null
 cmake --build "$dir" -j "$jobs"
 emcmake cmake -S "$root" -B "$dir/single" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVELMO_WEB_THREADS=OFF -DVELMO_SITE_DIR="$dir/site/single" >/dev/null
+  -DVELMO_WEB_THREADS=OFF -DVELMO_SITE_DIR="$dir/site/single" -DVELMO_WERROR="${VELMO_WERROR:-OFF}" >/dev/null
 cmake --build "$dir/single" -j "$jobs"
 echo "The site is in $dir/site: serve it with tools/serve_web.py $dir/site"
