@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "hosts/headless_host.h"
+#include "hosts/headless/host.h"
 #include "hosts/make_host.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "process_runs.h"
 
 namespace velmo::bench {

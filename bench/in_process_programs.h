@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine_clock.h"
+#include "machine/clock.h"
 
 int Velmo1Main();
 int Velmo2Main();

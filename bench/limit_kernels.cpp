@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "display_fonts.h"
+#include "display/fonts.h"
 
 namespace velmo::bench {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "graphics.h"
-#include "hosts/headless_host.h"
+#include "hosts/headless/host.h"
 #include "limit_kernels.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "screen.h"
 
 namespace velmo::bench {

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <string>
 
-#include "display.h"
-#include "hosts/terminal_block_painter.h"
-#include "hosts/terminal_kitty_painter.h"
-#include "hosts/terminal_sixel_painter.h"
+#include "display/display.h"
+#include "hosts/terminal/block_painter.h"
+#include "hosts/terminal/kitty_painter.h"
+#include "hosts/terminal/sixel_painter.h"
 #include "window_scenes.h"
 
 namespace velmo::bench {

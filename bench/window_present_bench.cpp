@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "display.h"
-#include "hosts/window_frame.h"
-#include "hosts/window_host.h"
-#include "hosts/window_render_choice.h"
-#include "hosts/window_sdl.h"
-#include "key_queue.h"
+#include "display/display.h"
+#include "hosts/window/frame.h"
+#include "hosts/window/host.h"
+#include "hosts/window/render_choice.h"
+#include "hosts/window/sdl.h"
+#include "machine/key_queue.h"
 #include "window_scenes.h"
 
 namespace velmo::bench {

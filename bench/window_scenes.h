@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "display.h"
-#include "screen_modes.h"
+#include "display/display.h"
+#include "display/modes.h"
 
 namespace velmo::bench {
 

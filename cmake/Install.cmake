@@ -22,5 +22,5 @@ add_custom_command(
 add_custom_target(velmo_manual_page ALL DEPENDS ${VELMO_MANUAL_PAGE})
 install(FILES ${VELMO_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/services/fonts/LICENSE-Terminus.txt
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/services/display/LICENSE-Terminus.txt
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmo)

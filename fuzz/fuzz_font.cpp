@@ -22,8 +22,8 @@
 
 #include "errors.h"
 #include "font.h"
-#include "hosts/headless_host.h"
-#include "machine.h"
+#include "hosts/headless/host.h"
+#include "machine/machine.h"
 #include "screen.h"
 
 namespace {

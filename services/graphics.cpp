@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "machine.h"
-#include "operation_costs.h"
+#include "machine/machine.h"
+#include "machine/operation_costs.h"
 #include "operation_checks.h"
 #include "screen.h"
 

@@ -3,7 +3,7 @@
 
 #include "basic_types.h"
 #include "errors.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace velmo {
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "errors.h"
-#include "hosts/headless_host.h"
-#include "machine.h"
+#include "hosts/headless/host.h"
+#include "machine/machine.h"
 #include "recording/recording.h"
 #include "screen.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "host.h"
+#include "hosts/host.h"
 #include "settings.h"
 
 namespace velmo {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "machine.h"
-#include "operation_costs.h"
+#include "machine/machine.h"
+#include "machine/operation_costs.h"
 #include "operation_checks.h"
 #include "text_output.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "errors.h"
-#include "key_queue.h"
+#include "machine/key_queue.h"
 
 namespace velmo {
 namespace {

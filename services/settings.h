@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machine_clock.h"
+#include "machine/clock.h"
 
 namespace velmo {
 

@@ -1,7 +1,7 @@
 // Cursor movement of text output, with wrapping at column 80 and scrolling below the last row.
 #include "text_output.h"
 
-#include "display.h"
+#include "display/display.h"
 
 namespace velmo {
 

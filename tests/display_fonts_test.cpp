@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
-#include "display_fonts.h"
+#include "display/cp437.h"
+#include "display/fonts.h"
 
 namespace velmo {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "errors.h"
-#include "file_errors.h"
+#include "files/error_table.h"
 
 namespace velmo {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display_fonts.h"
+#include "display/fonts.h"
 #include "font_test_records.h"
 #include "font_tool_support.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "page_image.h"
-#include "palette.h"
+#include "display/page_image.h"
+#include "display/palette.h"
 #include "recording/frame_canvas.h"
 
 namespace velmo::testing {

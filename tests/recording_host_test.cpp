@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
+#include "display/display.h"
 #include "errors.h"
 #include "graphics.h"
-#include "hosts/headless_host.h"
-#include "machine.h"
+#include "hosts/headless/host.h"
+#include "machine/machine.h"
 #include "program.h"
 #include "recording/recording.h"
-#include "recording/recording_host.h"
+#include "recording/host.h"
 #include "recording_gif_reader.h"
 #include "screen.h"
 #include "test_support.h"

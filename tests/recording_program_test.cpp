@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "palette.h"
+#include "display/palette.h"
 #include "settings.h"
 #include "recording/frame_canvas.h"
 #include "recording_gif_reader.h"

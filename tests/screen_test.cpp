@@ -1,10 +1,10 @@
 // Modes, text output, number and clock formatting, and the keyboard buffer.
 #include <gtest/gtest.h>
 
-#include "display_fonts.h"
-#include "key_queue.h"
+#include "display/fonts.h"
+#include "machine/key_queue.h"
 #include "screen.h"
-#include "snapshot.h"
+#include "snapshot/snapshot.h"
 #include "test_support.h"
 
 namespace velmo {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "errors.h"
-#include "key_queue.h"
+#include "machine/key_queue.h"
 #include "settings.h"
 #include "test_support.h"
 

@@ -6,13 +6,13 @@
 #include <functional>
 #include <set>
 
-#include "display.h"
+#include "display/display.h"
 #include "errors.h"
-#include "hosts/terminal_block_painter.h"
-#include "hosts/terminal_colours.h"
-#include "hosts/terminal_graphics_layout.h"
-#include "hosts/terminal_graphics_sampler.h"
-#include "screen_modes.h"
+#include "hosts/terminal/block_painter.h"
+#include "hosts/terminal/colours.h"
+#include "hosts/terminal/graphics_layout.h"
+#include "hosts/terminal/graphics_sampler.h"
+#include "display/modes.h"
 #include "settings.h"
 #include "terminal_screen_model.h"
 #include "test_support.h"

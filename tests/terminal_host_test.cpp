@@ -9,10 +9,10 @@
 #include <chrono>
 #include <cstring>
 
-#include "display.h"
-#include "hosts/terminal_keys.h"
-#include "hosts/terminal_text_painter.h"
-#include "key_queue.h"
+#include "display/display.h"
+#include "hosts/terminal/keys.h"
+#include "hosts/terminal/text_painter.h"
+#include "machine/key_queue.h"
 #include "pseudo_terminal.h"
 #include "test_support.h"
 

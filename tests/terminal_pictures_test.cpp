@@ -7,13 +7,13 @@
 #include <cstring>
 #include <map>
 
-#include "display.h"
-#include "hosts/terminal_graphics_probe.h"
-#include "hosts/terminal_kitty_painter.h"
-#include "hosts/terminal_picture.h"
-#include "hosts/terminal_sixel_painter.h"
-#include "page_image.h"
-#include "screen_modes.h"
+#include "display/display.h"
+#include "hosts/terminal/graphics_probe.h"
+#include "hosts/terminal/kitty_painter.h"
+#include "hosts/terminal/picture.h"
+#include "hosts/terminal/sixel_painter.h"
+#include "display/page_image.h"
+#include "display/modes.h"
 #include "test_support.h"
 
 namespace velmo {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "palette.h"
+#include "display/palette.h"
 
 namespace velmo::testing::vt {
 

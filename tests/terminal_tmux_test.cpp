@@ -8,8 +8,8 @@
 #include <fstream>
 #include <thread>
 
-#include "hosts/terminal_colours.h"
-#include "palette.h"
+#include "hosts/terminal/colours.h"
+#include "display/palette.h"
 #include "terminal_screen_model.h"
 #include "test_support.h"
 #include "window_test_support.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <sstream>
 
-#include "hosts/headless_host.h"
+#include "hosts/headless/host.h"
 #include "screen.h"
 
 namespace velmo::testing {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
-#include "page_image.h"
+#include "machine/machine.h"
+#include "display/page_image.h"
 
 namespace velmo::testing {
 

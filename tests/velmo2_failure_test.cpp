@@ -9,7 +9,7 @@
 #include "graphics.h"
 #include "program.h"
 #include "screen.h"
-#include "snapshot.h"
+#include "snapshot/snapshot.h"
 #include "test_support.h"
 
 namespace velmo {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display_fonts.h"
+#include "display/fonts.h"
 #include "test_support.h"
 
 namespace velmo {

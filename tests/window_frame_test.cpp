@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-#include "display.h"
-#include "hosts/window_frame.h"
-#include "screen_modes.h"
+#include "display/display.h"
+#include "hosts/window/frame.h"
+#include "display/modes.h"
 #include "test_support.h"
 
 namespace velmo {

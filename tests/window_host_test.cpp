@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "display.h"
+#include "display/display.h"
 #include "errors.h"
-#include "hosts/window_host.h"
-#include "key_queue.h"
-#include "machine.h"
+#include "hosts/window/host.h"
+#include "machine/key_queue.h"
+#include "machine/machine.h"
 #include "program.h"
 #include "screen.h"
-#include "screen_modes.h"
+#include "display/modes.h"
 #include "test_support.h"
 
 namespace velmo {

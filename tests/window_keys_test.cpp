@@ -2,8 +2,8 @@
 // combinations the host keeps.
 #include <gtest/gtest.h>
 
-#include "hosts/window_keys.h"
-#include "key_queue.h"
+#include "hosts/window/keys.h"
+#include "machine/key_queue.h"
 #include "test_support.h"
 
 namespace velmo {

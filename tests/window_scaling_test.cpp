@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/window_scaling.h"
+#include "hosts/window/scaling.h"
 #include "test_support.h"
 
 namespace velmo {

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "palette.h"
+#include "display/palette.h"
 #include "pseudo_terminal.h"
 #include "test_support.h"
 

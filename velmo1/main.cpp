@@ -4,7 +4,7 @@
 #include <string>
 
 #include "hosts/make_host.h"
-#include "pace.h"
+#include "machine/pace.h"
 #include "program.h"
 #include "screen.h"
 

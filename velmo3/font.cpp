@@ -8,11 +8,11 @@
 #include <optional>
 
 #include "errors.h"
-#include "file_errors.h"
+#include "files/error_table.h"
 #include "graphics.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "operation_checks.h"
-#include "pace.h"
+#include "machine/pace.h"
 
 namespace velmo3 {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "errors.h"
-#include "hosts/headless_host.h"
-#include "hosts/terminal_host.h"
-#include "hosts/window_host.h"
+#include "hosts/headless/host.h"
+#include "hosts/terminal/host.h"
+#include "hosts/window/host.h"
 
 namespace velmo {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "host.h"
+#include "hosts/host.h"
 #include "settings.h"
 
 namespace velmo {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "page_image.h"
+#include "display/page_image.h"
 
 namespace velmo {
 

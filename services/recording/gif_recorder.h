@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "page_image.h"
-#include "palette.h"
+#include "display/page_image.h"
+#include "display/palette.h"
 #include "recording/frame_canvas.h"
 #include "recording/gif_stream.h"
 

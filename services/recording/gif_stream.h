@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "palette.h"
+#include "display/palette.h"
 #include "recording/frame_canvas.h"
 
 struct GifFileType;

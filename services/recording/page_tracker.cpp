@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "display.h"
+#include "display/display.h"
 
 namespace velmo {
 

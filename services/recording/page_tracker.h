@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "page_image.h"
+#include "display/page_image.h"
 
 namespace velmo {
 

@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "machine_clock.h"
-#include "recording/recording_host.h"
+#include "machine/clock.h"
+#include "recording/host.h"
 
 namespace velmo {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host.h"
+#include "hosts/host.h"
 #include "settings.h"
 
 namespace velmo {

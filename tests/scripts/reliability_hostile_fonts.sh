@@ -17,8 +17,8 @@ cat >"$work/draw.cpp" <<'CPP'
 #include <string>
 #include "errors.h"
 #include "font.h"
-#include "hosts/headless_host.h"
-#include "machine.h"
+#include "hosts/headless/host.h"
+#include "machine/machine.h"
 #include "screen.h"
 int main(int, char** argv) {
   std::string text = argv[2];

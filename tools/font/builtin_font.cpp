@@ -1,6 +1,6 @@
 // The display's own 8x16 character font as a source font.
-#include "cp437.h"
-#include "display_fonts.h"
+#include "display/cp437.h"
+#include "display/fonts.h"
 #include "source_font.h"
 
 namespace velmo_font {

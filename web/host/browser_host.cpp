@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "browser_waits.h"
-#include "key_queue.h"
+#include "machine/key_queue.h"
 
 namespace velmo {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "browser_bridge.h"
 #include "frame_presenter.h"
-#include "host.h"
-#include "hosts/headless_host.h"
+#include "hosts/host.h"
+#include "hosts/headless/host.h"
 #include "settings.h"
 
 namespace velmo {

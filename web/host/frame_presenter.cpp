@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "browser_waits.h"
-#include "display.h"
-#include "page_image.h"
+#include "display/display.h"
+#include "display/page_image.h"
 
 namespace velmo {
 namespace {

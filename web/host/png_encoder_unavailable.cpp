@@ -1,6 +1,6 @@
 // The browser build has no PNG library: an indexed snapshot is refused as a setting error, so
 // the run ends with exit status 2 and says why. Text snapshots still work.
-#include "png_encoder.h"
+#include "snapshot/png_encoder.h"
 
 #include "errors.h"
 

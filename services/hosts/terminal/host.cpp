@@ -1,0 +1,199 @@
+// Terminal host: presents at keyboard reads, only when the visible page changed, at most 60 times
+// a second in text and 30 in graphics (10 for sixel and kitty pictures); each frame is one synchronized update, so the terminal
+// never shows half of one. Redraws everything after a resize or a resume.
+#include "hosts/terminal/host.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "display/display.h"
+#include "errors.h"
+#include "hosts/terminal/session.h"
+#include "machine/key_queue.h"
+
+namespace velmo {
+namespace {
+
+constexpr auto kTextFrameInterval = std::chrono::microseconds(1'000'000 / 60);
+// Terminals that know synchronized output hold the screen between these; others ignore them.
+constexpr char kBeginFrame[] = "\x1b[?2026h";
+constexpr char kEndFrame[] = "\x1b[?2026l";
+// A graphics picture smaller than this says nothing.
+constexpr int kMinimumGraphicsRows = 6;
+constexpr int kMinimumGraphicsColumns = 16;
+// How long a lone Esc waits for the rest of a sequence before it counts as the Esc key.
+constexpr auto kEscapeTimeout = std::chrono::milliseconds(50);
+constexpr int kWaitSliceMs = 20;
+// How long the terminal may take to say what pictures it shows; silence means half blocks.
+constexpr auto kProbeTimeout = std::chrono::milliseconds(250);
+
+}  // namespace
+
+TerminalHost::TerminalHost(int inputFd, int outputFd, TerminalGraphics graphics)
+    : inputFd_(inputFd),
+      outputFd_(outputFd),
+      painter_(DetectColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"))),
+      graphics_(graphics),
+      picture_(DetectColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"))) {}
+
+TerminalHost::~TerminalHost() { Close(); }
+
+void TerminalHost::Open(const std::string&) {
+  if (!TakeOverTerminal(inputFd_, outputFd_)) {
+    throw SettingError("VELMO_HOST", "the terminal host needs standard input and output to be a terminal");
+  }
+  open_ = true;
+  size_ = QuerySize();
+}
+
+// Asked when a graphics mode is first shown, so a text program never waits for the answer; keys
+// typed while the terminal answers go on to the program.
+void TerminalHost::ChoosePicture() {
+  pictureChosen_ = true;
+  TerminalAbilities abilities;
+  if (graphics_ != TerminalGraphics::kBlocks) {
+    std::string typed;
+    abilities = ProbeTerminal(inputFd_, outputFd_, kProbeTimeout, typed);
+    decoder_.Feed(typed);
+  }
+  const bool toldByTerminal = abilities.cellWidth > 0 && abilities.cellHeight > 0;
+  picture_.Choose(graphics_, abilities, toldByTerminal ? abilities.cellWidth : size_.cellWidth,
+                  toldByTerminal ? abilities.cellHeight : size_.cellHeight);
+}
+
+void TerminalHost::Close() {
+  if (!open_) return;
+  open_ = false;
+  std::string removal;
+  picture_.AppendRemoval(removal);
+  if (!removal.empty() && TerminalTaken()) Write(removal);
+  RestoreTerminal();
+}
+
+TerminalHost::Size TerminalHost::QuerySize() const {
+  struct winsize window {};
+  if (::ioctl(outputFd_, TIOCGWINSZ, &window) != 0 || window.ws_row == 0 || window.ws_col == 0) return {25, 80};
+  Size size{window.ws_row, window.ws_col};
+  // Terminals that report their pixel size give the true shape of a cell.
+  if (window.ws_xpixel > 0 && window.ws_ypixel > 0) {
+    size.cellWidth = window.ws_xpixel / window.ws_col;
+    size.cellHeight = window.ws_ypixel / window.ws_row;
+  }
+  return size;
+}
+
+// A stop waits for the frame to be written; a terminal that went away ends the program.
+void TerminalHost::Write(const std::string& bytes) { WriteFrame(bytes.data(), bytes.size()); }
+
+void TerminalHost::Show(const Display& display) {
+  const bool resized = TakeResized();
+  if (TakeResumed()) {
+    ResumeTerminal();
+    painter_.Invalidate();
+    picture_.Invalidate();
+    drawnVersion_ = 0;
+  }
+  if (resized) {
+    size_ = QuerySize();
+    std::string clear;
+    ClearScreen(clear);
+    Write(clear);
+    drawnVersion_ = 0;
+  }
+  const bool changed = display.Visible().version != drawnVersion_ || display.VisiblePage() != drawnPage_ ||
+                       display.Mode().number != drawnMode_;
+  if (!changed) return;  // nothing new to show: not even a look at the clock
+  const Clock::time_point now = Now();
+  const auto interval = display.Mode().IsGraphics() ? picture_.FrameInterval() : kTextFrameInterval;
+  if (now - lastDraw_ < interval) return;
+  lastDraw_ = now;
+  Draw(display);
+}
+
+void TerminalHost::Draw(const Display& display) {
+  std::string out = kBeginFrame;
+  if (display.Mode().number != drawnMode_) {
+    ClearScreen(out);
+    graphicsShown_ = false;
+  }
+  drawnMode_ = display.Mode().number;
+  drawnPage_ = display.VisiblePage();
+  drawnVersion_ = display.Visible().version;
+  const ModeInfo& mode = display.Mode();
+  if (mode.IsGraphics()) {
+    DrawGraphics(display, out);
+  } else if (size_.rows < mode.textRows || size_.columns < mode.textColumns) {
+    DrawTooSmallMessage(std::to_string(mode.textColumns) + "x" + std::to_string(mode.textRows), out);
+  } else {
+    const int top = (size_.rows - mode.textRows) / 2;
+    const int left = (size_.columns - mode.textColumns) / 2;
+    painter_.Paint(display, top, left, out);
+  }
+  if (out.size() == sizeof kBeginFrame - 1) return;
+  out += kEndFrame;
+  Write(out);
+}
+
+// The graphics modes have no text cursor; the text painter shows it again when it is due.
+void TerminalHost::DrawGraphics(const Display& display, std::string& out) {
+  if (size_.rows < kMinimumGraphicsRows || size_.columns < kMinimumGraphicsColumns) {
+    DrawTooSmallMessage(std::to_string(kMinimumGraphicsColumns) + "x" + std::to_string(kMinimumGraphicsRows), out);
+    return;
+  }
+  painter_.Invalidate();
+  if (!pictureChosen_) ChoosePicture();
+  if (!graphicsShown_) out += "\x1b[?25l";
+  graphicsShown_ = true;
+  picture_.Paint(display, size_.rows, size_.columns, out);
+}
+
+// A cleared screen shows nothing the painters drew; a kitty picture would outlive the clear.
+void TerminalHost::ClearScreen(std::string& out) {
+  picture_.AppendRemoval(out);
+  out += "\x1b[0m\x1b[2J";
+  painter_.Invalidate();
+  picture_.Invalidate();
+}
+
+void TerminalHost::DrawTooSmallMessage(const std::string& neededSize, std::string& out) {
+  ClearScreen(out);
+  graphicsShown_ = false;
+  out += "\x1b[H\x1b[?25l";
+  out += "Please make the terminal at least " + neededSize + ".";
+}
+
+void TerminalHost::ReadInput() {
+  char buffer[256];
+  for (;;) {
+    struct pollfd input {inputFd_, POLLIN, 0};
+    if (::poll(&input, 1, 0) <= 0) break;
+    // A hung-up or closed terminal: no key can ever come, nothing can be shown.
+    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) AbandonTerminal();
+    if ((input.revents & POLLIN) == 0) break;
+    const ssize_t got = ::read(inputFd_, buffer, sizeof buffer);
+    if (got < 0 && errno != EINTR && errno != EAGAIN) AbandonTerminal();
+    if (got <= 0) break;
+    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+    lastInput_ = Now();
+  }
+  if (decoder_.HasPending() && Now() - lastInput_ >= kEscapeTimeout) decoder_.FlushPending();
+}
+
+void TerminalHost::CollectKeys(KeyQueue& queue, long) {
+  ReadInput();
+  for (std::string& key : decoder_.TakeKeys()) queue.Push(std::move(key));
+}
+
+bool TerminalHost::WaitForKey(const Display& display) {
+  lastDraw_ = Clock::time_point{};
+  Show(display);
+  struct pollfd input {inputFd_, POLLIN, 0};
+  ::poll(&input, 1, kWaitSliceMs);
+  return true;
+}
+
+}  // namespace velmo

@@ -1,0 +1,66 @@
+// The host for a terminal: the 80x25 text screen drawn cell for cell in the palette's colours,
+// the graphics modes scaled to fit at 4:3 (half blocks, or sixel or kitty pictures where the
+// terminal has them), keys read raw without waiting, the terminal given back exactly as found.
+#pragma once
+
+#include <string>
+
+#include "hosts/host.h"
+#include "hosts/terminal/keys.h"
+#include "hosts/terminal/picture.h"
+#include "hosts/terminal/text_painter.h"
+#include "settings.h"
+
+namespace velmo {
+
+class TerminalHost : public Host {
+ public:
+  // `graphics` other than blocks asks the terminal what pictures it can show, when a graphics
+  // mode is first shown.
+  TerminalHost(int inputFd, int outputFd, TerminalGraphics graphics = TerminalGraphics::kAuto);
+  ~TerminalHost() override;
+
+  void Open(const std::string& programName) override;
+  void Show(const Display& display) override;
+  void CollectKeys(KeyQueue& queue, long readNumber) override;
+  bool WaitForKey(const Display& display) override;
+  void Close() override;
+
+  // How the graphics modes are drawn; known once one was shown.
+  [[nodiscard]] PictureWay GraphicsWay() const { return picture_.Way(); }
+
+ private:
+  struct Size {
+    int rows = 0;
+    int columns = 0;
+    int cellWidth = 0;  // pixels, when the terminal reports them
+    int cellHeight = 0;
+  };
+  void ChoosePicture();
+  void Draw(const Display& display);
+  void DrawGraphics(const Display& display, std::string& out);
+  // Appends a clear of the whole screen and forgets what the painters drew.
+  void ClearScreen(std::string& out);
+  void DrawTooSmallMessage(const std::string& neededSize, std::string& out);
+  void ReadInput();
+  void Write(const std::string& bytes);
+  [[nodiscard]] Size QuerySize() const;
+
+  int inputFd_;
+  int outputFd_;
+  TerminalKeyDecoder decoder_;
+  TerminalTextPainter painter_;
+  TerminalGraphics graphics_;
+  TerminalPicture picture_;
+  Size size_;
+  Clock::time_point lastDraw_{};
+  Clock::time_point lastInput_{};
+  std::uint64_t drawnVersion_ = 0;
+  int drawnPage_ = -1;
+  int drawnMode_ = -1;
+  bool pictureChosen_ = false;
+  bool graphicsShown_ = false;  // the cursor was hidden for a graphics picture
+  bool open_ = false;
+};
+
+}  // namespace velmo

@@ -1,0 +1,72 @@
+// kitty graphics: PNG in memory, base64 in chunks of 4096, one image id replaced frame by frame.
+#include "hosts/terminal/kitty_painter.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "display/display.h"
+#include "display/page_image.h"
+#include "snapshot/png_encoder.h"
+
+namespace velmo {
+namespace {
+
+constexpr std::size_t kChunk = 4096;  // the protocol's largest payload per escape sequence
+
+// The PNG of the visible page, encoded into memory.
+std::string VisiblePagePng(const Display& display) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = ::open_memstream(&buffer, &size);
+  if (stream == nullptr) return {};
+  const bool encoded = EncodeIndexedPng(stream, RenderVisiblePage(display), display.Palette());
+  std::fclose(stream);
+  std::string png = encoded ? std::string(buffer, size) : std::string();
+  std::free(buffer);
+  return png;
+}
+
+}  // namespace
+
+std::string Base64(const std::string& bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = bytes.size() - i;
+    const std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16 |
+                                (left > 1 ? static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8 : 0U) |
+                                (left > 2 ? static_cast<unsigned char>(bytes[i + 2]) : 0U);
+    out += kDigits[group >> 18 & 63];
+    out += kDigits[group >> 12 & 63];
+    out += left > 1 ? kDigits[group >> 6 & 63] : '=';
+    out += left > 2 ? kDigits[group & 63] : '=';
+  }
+  return out;
+}
+
+void TerminalKittyPainter::AppendRemoval(std::string& out) { out += "\x1b_Ga=d,d=A,q=2\x1b\\"; }
+
+void TerminalKittyPainter::Paint(const Display& display, const CellBlock& block, std::string& out) {
+  const std::uint64_t version = display.Visible().version;
+  if (version == sentVersion_ && display.VisiblePage() == sentPage_ && block == sentBlock_) return;
+  const std::string payload = Base64(VisiblePagePng(display));
+  if (payload.empty()) return;
+  sentVersion_ = version;
+  sentPage_ = display.VisiblePage();
+  sentBlock_ = block;
+  out += "\x1b[" + std::to_string(block.top + 1) + ";" + std::to_string(block.left + 1) + "H";
+  // Transmit and place image 1 over the block; no replies (q=2), the cursor stays (C=1).
+  for (std::size_t at = 0; at < payload.size(); at += kChunk) {
+    const bool last = at + kChunk >= payload.size();
+    out += "\x1b_G";
+    if (at == 0) {
+      out += "a=T,f=100,t=d,i=1,p=1,q=2,C=1,c=" + std::to_string(block.columns) + ",r=" + std::to_string(block.rows) + ",";
+    }
+    out += last ? "m=0;" : "m=1;";
+    out.append(payload, at, kChunk);
+    out += "\x1b\\";
+  }
+}
+
+}  // namespace velmo

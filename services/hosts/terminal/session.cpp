@@ -1,0 +1,240 @@
+// Terminal take-over and restore. Everything the restore needs is prepared in static storage
+// beforehand, so that a signal handler can run it with write(), poll(), tcflush(), tcsetattr()
+// and pthread_sigmask() alone.
+#include "hosts/terminal/session.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace velmo {
+namespace {
+
+// Cancel any escape sequence a frame was cut off in, leave synchronized output, reset colours,
+// show the cursor, leave the alternate screen (which also brings back the cursor's position).
+constexpr char kRestoreSequence[] = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr char kTakeOverSequence[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
+// How long the restore waits for a terminal that does not read its output before it drops the
+// output still queued (the modes are set back in any case).
+constexpr int kRestoreWaitMs = 500;
+constexpr int kFrameWaitSliceMs = 100;
+
+// Signals that end the program from outside; left alone when the program started with them
+// ignored. Each handler blocks the others, so one restore is never cut short by a second signal.
+constexpr int kOutsideEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Faults: restored, then the default action (a core dump where enabled).
+constexpr int kFaultSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+
+int terminalInput = -1;
+int terminalOutput = -1;
+struct termios savedModes {};
+struct termios rawModes {};
+std::atomic<bool> terminalTaken{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read and written by signal handlers");
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t resumed = 0;
+
+// The signals held back while the terminal changes hands: the outside endings and the stop, so
+// that neither lands half-way; SIGTTOU so that a restore from the background is not stopped.
+sigset_t HandOverSignals() {
+  sigset_t signals;
+  ::sigemptyset(&signals);
+  for (const int signalNumber : kOutsideEndingSignals) ::sigaddset(&signals, signalNumber);
+  ::sigaddset(&signals, SIGTSTP);
+  ::sigaddset(&signals, SIGTTOU);
+  return signals;
+}
+
+// Holds back the given signals for its lifetime. Async-signal-safe.
+class SignalDeferral {
+ public:
+  explicit SignalDeferral(const sigset_t& signals) { ::pthread_sigmask(SIG_BLOCK, &signals, &previous_); }
+  SignalDeferral(const SignalDeferral&) = delete;
+  SignalDeferral& operator=(const SignalDeferral&) = delete;
+  ~SignalDeferral() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_{};
+};
+
+// Writes what the terminal takes within `waitMs` per chunk; false when it failed or stalled.
+bool WriteWithin(const char* bytes, std::size_t length, int waitMs) {
+  while (length > 0) {
+    struct pollfd output {terminalOutput, POLLOUT, 0};
+    const int ready = ::poll(&output, 1, waitMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    const ssize_t written = ::write(terminalOutput, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+void RestoreWithSignalsHeld() {
+  if (!terminalTaken.exchange(false)) return;
+  const int savedErrno = errno;
+  if (!WriteWithin(kRestoreSequence, sizeof kRestoreSequence - 1, kRestoreWaitMs)) {
+    // The terminal has stopped reading: drop the drawing it has not taken yet, which only the
+    // alternate screen would have shown, so that the restore itself fits.
+    ::tcflush(terminalOutput, TCOFLUSH);
+    WriteWithin(kRestoreSequence, sizeof kRestoreSequence - 1, kRestoreWaitMs);
+  }
+  // TCSANOW: the output modes are the user's own throughout, so nothing needs draining first.
+  ::tcsetattr(terminalInput, TCSANOW, &savedModes);
+  errno = savedErrno;
+}
+
+void MakeRawModes() {
+  rawModes = savedModes;
+  // Keys arrive at once and unechoed; Ctrl+C, Ctrl+\ and Ctrl+Z keep their usual signals.
+  rawModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+  rawModes.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | ISTRIP));
+  rawModes.c_cc[VMIN] = 0;
+  rawModes.c_cc[VTIME] = 0;
+}
+
+// Marked as taken before anything changes, so a signal at any point restores what was done.
+void EnterProgramModes() {
+  terminalTaken.store(true);
+  ::tcsetattr(terminalInput, TCSANOW, &rawModes);
+  WriteWithin(kTakeOverSequence, sizeof kTakeOverSequence - 1, kRestoreWaitMs);
+}
+
+// Restores the terminal, then lets the signal do what it would have done: it is blocked while
+// the handler runs, so the raise takes effect as the handler returns (for a fault, the
+// instruction that faulted is not run again first).
+void OnEndingSignal(int signalNumber) {
+  const int savedErrno = errno;
+  RestoreTerminal();
+  ::signal(signalNumber, SIG_DFL);
+  ::raise(signalNumber);
+  errno = savedErrno;
+}
+
+// Gives the terminal back, then stops as SIGTSTP would. `resumed` is set already, so that a stop
+// the system discards (an orphaned process group cannot stop) still takes the terminal again.
+void OnStop(int) {
+  const int savedErrno = errno;
+  RestoreTerminal();
+  resumed = 1;
+  ::signal(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);
+  errno = savedErrno;
+}
+
+void Install(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  action.sa_mask = HandOverSignals();
+  ::sigaction(signalNumber, &action, nullptr);
+}
+
+void OnContinue(int) {
+  Install(SIGTSTP, OnStop, 0);
+  resumed = 1;
+}
+
+void OnResize(int) { resized = 1; }
+
+bool IgnoredAtStart(int signalNumber) {
+  struct sigaction current {};
+  return ::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void InstallHandlers() {
+  for (const int signalNumber : kOutsideEndingSignals) {
+    if (!IgnoredAtStart(signalNumber)) Install(signalNumber, OnEndingSignal, SA_RESETHAND);
+  }
+  for (const int signalNumber : kFaultSignals) Install(signalNumber, OnEndingSignal, SA_RESETHAND);
+  Install(SIGTSTP, OnStop, 0);
+  Install(SIGCONT, OnContinue, SA_RESTART);
+  Install(SIGWINCH, OnResize, SA_RESTART);
+  ::signal(SIGPIPE, SIG_IGN);  // a closed output shows up as a failed write instead
+}
+
+}  // namespace
+
+bool TakeOverTerminal(int inputFd, int outputFd) {
+  if (::isatty(inputFd) == 0 || ::isatty(outputFd) == 0) return false;
+  const SignalDeferral deferral(HandOverSignals());
+  if (::tcgetattr(inputFd, &savedModes) != 0) return false;
+  terminalInput = inputFd;
+  terminalOutput = outputFd;
+  MakeRawModes();
+  InstallHandlers();
+  EnterProgramModes();
+  return true;
+}
+
+void ResumeTerminal() {
+  const SignalDeferral deferral(HandOverSignals());
+  if (terminalInput < 0 || terminalTaken.load()) return;
+  // What the user set while the program was stopped is what the next restore gives back.
+  struct termios current {};
+  if (::tcgetattr(terminalInput, &current) == 0) {
+    savedModes = current;
+    MakeRawModes();
+  }
+  EnterProgramModes();
+}
+
+void RestoreTerminal() {
+  const SignalDeferral deferral(HandOverSignals());
+  RestoreWithSignalsHeld();
+}
+
+bool TerminalTaken() { return terminalTaken.load(); }
+
+void WriteFrame(const char* bytes, std::size_t length) {
+  static const sigset_t stop = [] {
+    sigset_t signals;
+    ::sigemptyset(&signals);
+    ::sigaddset(&signals, SIGTSTP);
+    return signals;
+  }();
+  const SignalDeferral deferral(stop);
+  while (length > 0 && terminalTaken.load()) {
+    const ssize_t written = ::write(terminalOutput, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        struct pollfd output {terminalOutput, POLLOUT, 0};
+        ::poll(&output, 1, kFrameWaitSliceMs);
+        continue;
+      }
+      AbandonTerminal();
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+void AbandonTerminal() {
+  RestoreTerminal();
+  ::_exit(1);
+}
+
+bool TakeResized() {
+  const bool was = resized != 0;
+  resized = 0;
+  return was;
+}
+
+bool TakeResumed() {
+  const bool was = resumed != 0;
+  resumed = 0;
+  return was;
+}
+
+}  // namespace velmo

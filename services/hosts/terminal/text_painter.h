@@ -1,0 +1,36 @@
+// Turns the visible text page into the bytes that update a terminal: only cells that changed
+// since the last paint are written, in the palette's colours.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "display/page.h"
+#include "hosts/terminal/colours.h"
+
+namespace velmo {
+
+class Display;
+
+class TerminalTextPainter {
+ public:
+  explicit TerminalTextPainter(TerminalColourDepth depth) : depth_(depth) {}
+
+  // Appends to `out` what brings the terminal to the visible page, its top left cell at the
+  // 0-based terminal cell (top, left); the cursor is placed and shown as the display has it.
+  void Paint(const Display& display, int top, int left, std::string& out);
+  // Forgets what the terminal shows, so the next paint writes every cell.
+  void Invalidate();
+
+ private:
+  void WriteAttribute(const Display& display, std::uint8_t attribute, std::string& out);
+
+  TerminalColourDepth depth_;
+  std::vector<TextCell> drawn_;
+  int drawnAttribute_ = -1;
+  int cursorShown_ = -1;
+  int cursorRow_ = -1;
+  int cursorColumn_ = -1;
+};
+
+}  // namespace velmo

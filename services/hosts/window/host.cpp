@@ -1,0 +1,172 @@
+// The window host: events pumped at keyboard reads (a few hundred times a second at most),
+// presents paced at 70 a second, the render path measured once when the window opens.
+#include "hosts/window/host.h"
+
+#include <algorithm>
+
+#include "display/display.h"
+#include "errors.h"
+#include "hosts/window/display_loss.h"
+#include "hosts/window/keys.h"
+#include "hosts/window/scaling.h"
+#include "hosts/window/screenshot.h"
+#include "machine/key_queue.h"
+
+namespace velmo {
+namespace {
+
+constexpr const char* kHostSetting = "VELMO_HOST";
+constexpr std::chrono::nanoseconds kPresentInterval{1'000'000'000 / 70};
+// Pumping events costs a round trip to the display server's socket; a key waits at most this.
+constexpr std::chrono::milliseconds kPumpInterval{2};
+constexpr int kWaitSliceMs = 20;
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+}  // namespace
+
+std::unique_ptr<WindowHost> WindowHost::Create(std::string& why, RenderPath path,
+                                               const std::vector<std::string>& drivers) {
+  auto video = std::make_unique<SdlVideo>(drivers);
+  if (!video->Started()) {
+    why = video->Error();
+    return nullptr;
+  }
+  return std::unique_ptr<WindowHost>(new WindowHost(std::move(video), path));
+}
+
+WindowHost::WindowHost(std::unique_ptr<SdlVideo> video, RenderPath path) : video_(std::move(video)), path_(path) {}
+
+WindowHost::~WindowHost() { Close(); }
+
+void WindowHost::Open(const std::string& programName) {
+  programName_ = programName;
+  CreateWindow(programName);
+  WatchForDisplayLoss(programName, video_->DriverName() == "x11");
+  SDL_StartTextInput();
+  // Measured on the start-up screen, before the program's clock matters.
+  const Display startup;
+  frame_.Update(startup, BlinkPhase{});
+  presenter_ = ChoosePresenter(window_.get(), frame_, path_);
+  if (!presenter_) throw SettingError(kHostSetting, std::string("cannot draw into the window: ") + SDL_GetError());
+  frame_.Invalidate();
+  openedAt_ = Now();
+}
+
+// The largest whole multiple of 640x480 that fits the desktop (the main display's area less its
+// panels), centred on it.
+void WindowHost::CreateWindow(const std::string& title) {
+  SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
+  const int factor = WholeFactorWithin(desktop.w, desktop.h);
+  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * factor,
+                                 kScreenHeight * factor, SDL_WINDOW_RESIZABLE));
+  if (!window_) throw SettingError(kHostSetting, std::string("cannot open a window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_.get(), kScreenWidth / 2, kScreenHeight / 2);
+}
+
+void WindowHost::Close() {
+  if (!video_) return;
+  SDL_StopTextInput();
+  presenter_.reset();
+  window_.reset();
+  video_.reset();
+}
+
+void WindowHost::Show(const Display& display) {
+  if (!window_) return;
+  for (; screenshotsAsked_ > 0; --screenshotsAsked_) SaveScreenshot(display, programName_);
+  const Clock::time_point now = Now();
+  if (now - lastPresent_ < kPresentInterval) return;
+  const bool changed = frame_.Update(display, BlinkPhaseAt(now - openedAt_));
+  if (!changed && !redrawAll_) return;
+  lastPresent_ = now;
+  presenter_->Present(frame_, frame_.TakeChangedRows(), redrawAll_);
+  redrawAll_ = false;
+}
+
+void WindowHost::CollectKeys(KeyQueue& queue, long) {
+  if (!window_) return;
+  const Clock::time_point now = Now();
+  if (now - lastPump_ >= kPumpInterval) {
+    lastPump_ = now;
+    PumpEvents();
+  }
+  for (std::string& key : arrived_) queue.Push(std::move(key));
+  arrived_.clear();
+}
+
+bool WindowHost::WaitForKey(const Display& display) {
+  if (!window_) return false;
+  Show(display);
+  if (!arrived_.empty() || closeRequested_) return true;
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, kWaitSliceMs) != 0) {
+    HandleEvent(event);
+    PumpEvents();
+  }
+  lastPump_ = Now();
+  return true;
+}
+
+void WindowHost::PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+}
+
+void WindowHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // With SDL's signal handlers off, a quit that no close button asked for means the
+      // connection to the display ended.
+      if (!closeEventSeen_) {
+        ReportDisplayLoss();
+        throw ProgramExit{1};
+      }
+      closeRequested_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        closeEventSeen_ = true;
+        closeRequested_ = true;
+      } else {
+        redrawAll_ = true;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      redrawAll_ = true;
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      for (std::string& key : TranslateTextInput(event.text.text)) arrived_.push_back(std::move(key));
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
+  const WindowKeyPress press = TranslateKeyDown(event.keysym.sym, event.keysym.mod);
+  switch (press.action) {
+    case HostKeyAction::kToggleFullScreen:
+      if (event.repeat == 0) ToggleFullScreen();
+      return;
+    case HostKeyAction::kScreenshot:
+      if (event.repeat == 0) ++screenshotsAsked_;
+      return;
+    case HostKeyAction::kNone:
+      break;
+  }
+  if (!press.key.empty()) arrived_.push_back(press.key);
+}
+
+void WindowHost::ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redrawAll_ = true;
+}
+
+}  // namespace velmo

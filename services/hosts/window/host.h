@@ -1,0 +1,67 @@
+// The host for a desktop: one SDL window titled with the program's name, showing every mode at
+// the monitor's 4:3 shape, scaled sharply; keys from the keyboard in the user's layout.
+// Alt+Enter (full screen) and Ctrl+F5 (a screenshot, <program>-001.png, ...) stay with the host.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/host.h"
+#include "hosts/window/frame.h"
+#include "hosts/window/presenter.h"
+#include "hosts/window/render_choice.h"
+#include "hosts/window/sdl.h"
+
+namespace velmo {
+
+class WindowHost : public Host {
+ public:
+  // Starts SDL's video on the first of `drivers` that works (SDL's choice when none are named).
+  // Nullptr, with the reason in `why`, when no display can be reached.
+  static std::unique_ptr<WindowHost> Create(std::string& why, RenderPath path = RenderPath::kMeasure,
+                                            const std::vector<std::string>& drivers = {});
+  ~WindowHost() override;
+
+  // Opens the window; throws SettingError naming VELMO_HOST when it cannot.
+  void Open(const std::string& programName) override;
+  // Presents at most 70 times a second, only when the picture changed; never waits for the
+  // display's refresh.
+  void Show(const Display& display) override;
+  void CollectKeys(KeyQueue& queue, long readNumber) override;
+  // Waits up to a short slice for an event, keeping the window drawn and responsive.
+  bool WaitForKey(const Display& display) override;
+  // True after the window's close button. A display server that went away ends the program
+  // from inside these calls: a message on standard error, then ProgramExit with status 1.
+  [[nodiscard]] bool CloseRequested() const override { return closeRequested_; }
+  void Close() override;
+
+  // The path measurement chose ("surface" or "renderer"); "" before the first present.
+  [[nodiscard]] const char* RenderPathName() const { return presenter_ ? presenter_->Name() : ""; }
+  [[nodiscard]] SDL_Window* Window() const { return window_.get(); }
+
+ private:
+  WindowHost(std::unique_ptr<SdlVideo> video, RenderPath path);
+  void CreateWindow(const std::string& title);
+  void PumpEvents();
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& event);
+  void ToggleFullScreen();
+
+  std::unique_ptr<SdlVideo> video_;
+  RenderPath path_;
+  SdlWindow window_;
+  std::unique_ptr<WindowPresenter> presenter_;
+  WindowFrame frame_;
+  std::string programName_;
+  std::vector<std::string> arrived_;  // keys in the order they were typed
+  int screenshotsAsked_ = 0;
+  Clock::time_point openedAt_{};
+  Clock::time_point lastPresent_{};
+  Clock::time_point lastPump_{};
+  bool redrawAll_ = true;
+  bool closeEventSeen_ = false;
+  bool closeRequested_ = false;
+};
+
+}  // namespace velmo

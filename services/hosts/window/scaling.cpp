@@ -1,0 +1,111 @@
+// Sharp scaling: axis maps computed once per size, rows converted once per change, output rows
+// copied or blended from two converted rows.
+#include "hosts/window/scaling.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velmo {
+namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+}  // namespace
+
+PixelRect FitFourByThree(int width, int height) {
+  PixelRect rect;
+  if (static_cast<long>(width) * 3 > static_cast<long>(height) * 4) {
+    rect.height = height;
+    rect.width = height * 4 / 3;
+  } else {
+    rect.width = width;
+    rect.height = width * 3 / 4;
+  }
+  rect.x = (width - rect.width) / 2;
+  rect.y = (height - rect.height) / 2;
+  return rect;
+}
+
+int WholeFactorWithin(int width, int height) {
+  return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
+}
+
+// Output pixel o covers source span [o * source / output, (o + 1) * source / output). Enlarging,
+// a span lies within one source pixel (copied) or straddles the edge of two (blended by how
+// much of each it covers), so at a whole factor nothing blends, and otherwise only one output
+// pixel per source edge does. Shrinking, each output takes the source pixel at its centre.
+std::vector<AxisSample> SharpAxisMap(int sourceSize, int outputSize) {
+  std::vector<AxisSample> map(static_cast<std::size_t>(std::max(outputSize, 0)));
+  const long in = sourceSize;
+  const long out = outputSize;
+  for (long o = 0; o < out; ++o) {
+    AxisSample& sample = map[static_cast<std::size_t>(o)];
+    if (out < in) {
+      sample.first = sample.second = static_cast<int>((2 * o + 1) * in / (2 * out));
+      continue;
+    }
+    const long start = o * in;      // in 1/out of a source pixel
+    const long end = start + in;
+    const long first = start / out;
+    const long last = (end - 1) / out;
+    sample.first = static_cast<int>(first);
+    sample.second = static_cast<int>(last);
+    if (first != last) {
+      const long coveredByLast = end - last * out;
+      sample.weight = static_cast<std::uint32_t>((coveredByLast * 256 + in / 2) / in);
+    }
+    if (sample.weight == 256) sample.first = sample.second;
+    if (sample.weight == 0 || sample.weight == 256) {
+      sample.second = sample.first;
+      sample.weight = 0;
+    }
+  }
+  return map;
+}
+
+void SharpScaler::Configure(int sourceWidth, int sourceHeight, PixelRect output) {
+  output_ = output;
+  across_ = SharpAxisMap(sourceWidth, output.width);
+  down_ = SharpAxisMap(sourceHeight, output.height);
+  scaledRows_.assign(static_cast<std::size_t>(sourceHeight) * static_cast<std::size_t>(output.width), 0);
+}
+
+void SharpScaler::ConvertRows(const IndexedImage& image, const std::array<std::uint32_t, 16>& colours,
+                              RowSpan rows) {
+  const auto width = static_cast<std::size_t>(output_.width);
+  for (int y = rows.first; y < rows.end; ++y) {
+    const std::uint8_t* source = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
+    std::uint32_t* scaled = scaledRows_.data() + static_cast<std::size_t>(y) * width;
+    for (std::size_t x = 0; x < width; ++x) {
+      const AxisSample& sample = across_[x];
+      const std::uint32_t first = colours[source[sample.first] & 0x0F];
+      scaled[x] = sample.weight == 0 ? first
+                                     : BlendPixels(first, colours[source[sample.second] & 0x0F], sample.weight);
+    }
+  }
+}
+
+RowSpan SharpScaler::OutputRowsFor(RowSpan rows) const {
+  const auto begin = std::partition_point(down_.begin(), down_.end(),
+                                          [&](const AxisSample& s) { return s.second < rows.first; });
+  const auto end = std::partition_point(begin, down_.end(), [&](const AxisSample& s) { return s.first < rows.end; });
+  return {static_cast<int>(begin - down_.begin()), static_cast<int>(end - down_.begin())};
+}
+
+void SharpScaler::WriteRows(RowSpan rows, std::uint32_t* target, int pitchPixels) const {
+  const auto width = static_cast<std::size_t>(output_.width);
+  for (int o = rows.first; o < rows.end; ++o) {
+    const AxisSample& sample = down_[static_cast<std::size_t>(o)];
+    std::uint32_t* out = target + static_cast<std::ptrdiff_t>(output_.y + o) * pitchPixels + output_.x;
+    const std::uint32_t* first = scaledRows_.data() + static_cast<std::size_t>(sample.first) * width;
+    if (sample.weight == 0) {
+      std::memcpy(out, first, width * sizeof(std::uint32_t));
+      continue;
+    }
+    const std::uint32_t* second = scaledRows_.data() + static_cast<std::size_t>(sample.second) * width;
+    for (std::size_t x = 0; x < width; ++x) out[x] = BlendPixels(first[x], second[x], sample.weight);
+  }
+}
+
+}  // namespace velmo

@@ -1,0 +1,68 @@
+// Sharp scaling of the picture onto a window: each source pixel becomes a whole number of crisp
+// output pixels, and only an output pixel that straddles the edge between two source pixels
+// blends them (by area). At a whole factor that is plain nearest-neighbour. Pixels are 32-bit
+// values in the window's own format.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "hosts/window/frame.h"
+#include "display/page_image.h"
+
+namespace velmo {
+
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Every mode fills the same 4:3 screen, as on the monitor: the largest 4:3 rectangle centred in
+// a drawable of this size (the rest are black bars).
+PixelRect FitFourByThree(int width, int height);
+// The largest whole k with 640k x 480k within width x height; at least 1.
+int WholeFactorWithin(int width, int height);
+
+// Where one output pixel of an axis takes its colour: `first`, blended towards `second` by
+// `weight`/256; the weight is 0 (and second == first) for an output inside one source pixel.
+struct AxisSample {
+  int first = 0;
+  int second = 0;
+  std::uint32_t weight = 0;
+};
+std::vector<AxisSample> SharpAxisMap(int sourceSize, int outputSize);
+
+// Blends two 32-bit pixels channel by channel; weight 0..256 is the share of `b`.
+inline std::uint32_t BlendPixels(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+  const std::uint32_t keep = 256 - weight;
+  const std::uint32_t redBlue = (((a & 0x00FF00FFU) * keep + (b & 0x00FF00FFU) * weight) >> 8) & 0x00FF00FFU;
+  const std::uint32_t greenAlpha = (((a >> 8) & 0x00FF00FFU) * keep + ((b >> 8) & 0x00FF00FFU) * weight) & 0xFF00FF00U;
+  return redBlue | greenAlpha;
+}
+
+class SharpScaler {
+ public:
+  // Prepares scaling a picture of `sourceWidth` x `sourceHeight` onto `output`.
+  void Configure(int sourceWidth, int sourceHeight, PixelRect output);
+  [[nodiscard]] const PixelRect& Output() const { return output_; }
+
+  // Converts source rows `rows` of `image` to pixel values and scales them across; the palette
+  // is converted only here, for the rows that changed.
+  void ConvertRows(const IndexedImage& image, const std::array<std::uint32_t, 16>& colours, RowSpan rows);
+  // The output rows (from the top of the output rectangle) that depend on source rows `rows`.
+  [[nodiscard]] RowSpan OutputRowsFor(RowSpan rows) const;
+  // Writes output rows `rows` into a 32-bit target whose row pitch is `pitchPixels`; the target
+  // holds the whole drawable, the output rectangle at its place.
+  void WriteRows(RowSpan rows, std::uint32_t* target, int pitchPixels) const;
+
+ private:
+  PixelRect output_;
+  std::vector<AxisSample> across_;
+  std::vector<AxisSample> down_;
+  std::vector<std::uint32_t> scaledRows_;  // every source row, scaled across
+};
+
+}  // namespace velmo

@@ -1,0 +1,30 @@
+// Pacing arithmetic of the machine clock: emulated time divided by the speed gives the real time
+// that must have passed since the clock was started.
+#include "machine/clock.h"
+
+namespace velmo {
+
+void MachineClock::Start(RealClock::time_point now) {
+  startReal_ = now;
+  startEmulated_ = elapsed_;
+}
+
+MachineClock::RealClock::time_point MachineClock::RealTimeOf(EmulatedDuration emulated) const {
+  const auto sinceStart = static_cast<double>((emulated - startEmulated_).count());
+  const auto real = std::chrono::duration<double, std::nano>(sinceStart / speed_.factor);
+  return *startReal_ + std::chrono::duration_cast<RealClock::duration>(real);
+}
+
+std::optional<MachineClock::RealClock::time_point> MachineClock::WakeUpTime(RealClock::time_point now) {
+  if (!speed_.paced) return std::nullopt;
+  if (!startReal_) {
+    Start(now);
+    return std::nullopt;
+  }
+  const RealClock::time_point due = RealTimeOf(elapsed_);
+  if (due > now) return due;
+  if (now - due > kResyncLag) Start(now);
+  return std::nullopt;
+}
+
+}  // namespace velmo

@@ -1,0 +1,15 @@
+// Charges program-side work to the current machine.
+#include "machine/pace.h"
+
+#include "machine/machine.h"
+#include "machine/operation_costs.h"
+
+namespace velmo {
+
+void EmptyLoopIteration() { CurrentMachine().clock.Charge(kOperationCosts.emptyLoopIteration); }
+
+void ChargeFileOpen() { CurrentMachine().clock.Charge(kOperationCosts.fileOpen); }
+
+void ChargeFileRecordRead() { CurrentMachine().clock.Charge(kOperationCosts.fileRecordRead); }
+
+}  // namespace velmo
