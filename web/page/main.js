@@ -1,20 +1,31 @@
 // The page: picks a program, runs it on the screen canvas, passes the keyboard to it while the
-// canvas has focus, and says when it ended. Settings come from the address: ?program=velmo3,
-// any VELMO_* host setting (VELMO_KEYS, VELMO_CLOCK, VELMO_SPEED, ...), and hold=N to stop just
-// before keyboard read N with that read's screen shown (as a snapshot at N would record it).
+// canvas has focus (on a touch screen also the strip of keys under it), shows it full screen, and
+// says when it ended. Settings come from the address: ?program=velmo3, any VELMO_* host setting
+// (VELMO_KEYS, VELMO_CLOCK, VELMO_SPEED, ...), and hold=N to stop just before keyboard read N
+// with that read's screen shown (as a snapshot at N would record it).
+import {
+  canGoFullScreen, fullScreenElement, onFullScreenChange, toggleFullScreen, watchDoubleTap,
+} from './full_screen.js';
 import { keySlotFor } from './keys.js';
 import { ScreenPainter, screenSize } from './painter.js';
+import { RunControl } from './run_control.js';
 import { ProgramRun, buildKind } from './runner.js';
+import { setUpTouchKeys, showProgramKey, watchForTouch } from './touch_keys.js';
 
 const PROGRAMS = ['velmo1', 'velmo2', 'velmo3'];
+const SCREEN_PADDING_PX = 8;  // #screen-box's, outside full screen
 const element = (id) => document.getElementById(id);
 const canvas = element('screen');
+const stage = element('stage');
+const strip = element('touch-keys');
+const deviceKeys = element('device-keys');
 const painter = new ScreenPainter(canvas);
 const address = new URLSearchParams(location.search);
 const settings = Object.fromEntries([...address].filter(([name]) => name.startsWith('VELMO_')));
 const holdAtRead = Number.parseInt(address.get('hold') ?? '0', 10) || 0;
 const fontFile = loadFont();
-let current = null;
+const control = new RunControl(makeRun);
+let touchScreen = false;
 
 // The font file of velmo3, if the site has one; the program creates an empty one otherwise.
 async function loadFont() {
@@ -26,85 +37,139 @@ async function loadFont() {
   }
 }
 
+// A run shows its frames and messages only while it is the current one.
+function makeRun(name, isShown) {
+  return new ProgramRun(name, {
+    settings,
+    holdAtRead,
+    font: fontFile,
+    paint: (...frame) => { if (isShown()) painter.paint(...frame); },
+    onMessage: (line) => { if (isShown()) showMessage(line); },
+    onChange: () => { if (isShown()) update(); },
+  });
+}
+
 function showMessage(line) {
   element('messages').textContent += `${line}\n`;
 }
 
+function describeEnd(run) {
+  if (!run.started) return `${run.name} was stopped before it started. Press Run to start it.`;
+  return run.exitStatus === null
+    ? `${run.name} stopped unexpectedly. Press Run again to start it anew.`
+    : `${run.name} ended with exit status ${run.exitStatus}. Press Run again to start it anew.`;
+}
+
 function describe(run) {
+  if (run.phase === 'ended') return describeEnd(run);
+  if (run.stopping) return `Stopping ${run.name}…`;
   if (run.phase === 'loading') return `Loading ${run.name}…`;
-  if (run.phase === 'ended') {
-    return run.exitStatus === null
-      ? `${run.name} stopped unexpectedly. Press Run again to start it anew.`
-      : `${run.name} ended with exit status ${run.exitStatus}. Press Run again to start it anew.`;
-  }
   if (run.heldAtRead > 0) return `${run.name} is held before keyboard read ${run.heldAtRead}. Press Continue to go on.`;
-  return document.activeElement === canvas
-    ? `${run.name} is running and takes the keyboard.`
+  if (document.activeElement === canvas || document.activeElement === deviceKeys) {
+    return `${run.name} is running and takes the keyboard.`;
+  }
+  return touchScreen
+    ? `${run.name} is running. Use the keys under the screen.`
     : `${run.name} is running. Click the screen to type.`;
 }
 
 function update() {
-  const run = current;
+  const run = control.current;
+  const takesKeys = run?.phase === 'running' && !run.stopping;
   element('status').textContent = run ? describe(run) : 'Pick a program and press Run.';
-  element('stop').disabled = !run || run.phase !== 'running';
+  element('stop').disabled = !run || run.phase === 'ended' || run.stopping;
   element('continue').hidden = !run || run.heldAtRead === 0;
   element('run').textContent = run?.phase === 'ended' ? 'Run again' : 'Run';
+  for (const key of strip.querySelectorAll('button[data-key]')) key.disabled = !takesKeys;
 }
 
-async function runProgram(name) {
-  if (current) await current.stop();
-  element('messages').textContent = '';
-  const run = new ProgramRun(name, {
-    settings, holdAtRead, font: await fontFile, painter, onMessage: showMessage, onChange: update,
-  });
-  current = run;
+function choose(name) {
+  const before = control.current;
+  if (control.choose(name) !== before) element('messages').textContent = '';
+  element('program').value = name;
+  showProgramKey(strip, name);
   update();
   canvas.focus();
-  try {
-    await run.start();
-  } catch (error) {
-    showMessage(String(error));
-    run.end(null);
-  }
+}
+
+// The one way in for keys, from the keyboard, the strip and the device's keyboard: true when the
+// key went to the running program.
+function typeKey(event) {
+  const slot = keySlotFor(event);
+  const run = control.current;
+  if (slot === null || run?.phase !== 'running' || run.stopping) return false;
+  run.pushKey(slot);
+  return true;
+}
+
+// The screen takes the stage less the strip of keys: under it, or beside it in a landscape full
+// screen.
+function fitScreen() {
+  const full = stage.classList.contains('full');
+  const margin = full ? 0 : 2 * SCREEN_PADDING_PX;
+  const beside = getComputedStyle(stage).flexDirection === 'row';
+  const width = stage.clientWidth - margin - (beside ? strip.offsetWidth : 0);
+  const height = stage.clientHeight - margin - (beside ? 0 : strip.offsetHeight);
+  const size = screenSize(width, height, window.devicePixelRatio, { fullScreen: full });
+  canvas.style.width = `${size.width}px`;
+  canvas.style.height = `${size.height}px`;
+}
+
+function setUpFullScreen() {
+  const button = element('full-screen');
+  const toggle = () => toggleFullScreen(stage).catch(() => {});  // refused: the page stays as it is
+  button.hidden = !canGoFullScreen(stage);
+  button.addEventListener('click', toggle);
+  if (canGoFullScreen(stage)) watchDoubleTap(canvas, toggle);
+  onFullScreenChange(() => {
+    stage.classList.toggle('full', fullScreenElement() === stage);
+    fitScreen();
+    canvas.focus();
+  });
 }
 
 canvas.addEventListener('keydown', (event) => {
-  const slot = keySlotFor(event);
-  if (slot === null || !current || current.phase !== 'running') return;
-  event.preventDefault();
-  current.pushKey(slot);
+  if (typeKey(event)) event.preventDefault();
 });
-canvas.addEventListener('focus', update);
-canvas.addEventListener('blur', update);
-element('run').addEventListener('click', () => runProgram(element('program').value));
-element('program').addEventListener('change', () => runProgram(element('program').value));
-element('stop').addEventListener('click', () => current?.stop());
-element('continue').addEventListener('click', () => { current?.resume(); canvas.focus(); });
-
-function fitScreen() {
-  const stage = element('stage');
-  const { width, height } = screenSize(stage.clientWidth - 16, stage.clientHeight - 16, window.devicePixelRatio);
-  canvas.style.width = `${width}px`;
-  canvas.style.height = `${height}px`;
+for (const field of [canvas, deviceKeys]) {
+  field.addEventListener('focus', update);
+  field.addEventListener('blur', update);
 }
-new ResizeObserver(fitScreen).observe(element('stage'));
+element('run').addEventListener('click', () => choose(element('program').value));
+element('program').addEventListener('change', () => choose(element('program').value));
+element('stop').addEventListener('click', () => control.stop());
+element('continue').addEventListener('click', () => { control.current?.resume(); canvas.focus(); });
+setUpTouchKeys({ strip, input: deviceKeys, keyboardButton: element('device-keyboard'), typeKey });
+watchForTouch((touch) => {
+  touchScreen = touch;
+  strip.hidden = !touch;
+  update();
+});
+setUpFullScreen();
+const resizes = new ResizeObserver(fitScreen);
+resizes.observe(stage);
+resizes.observe(strip);
 
-// For scripted checks and tests: the run's state, and the hold's release.
+// For scripted checks, tests and measurements: the run's state, and the hold's release.
 window.velmoPage = {
-  state: () => current && {
-    program: current.name,
-    phase: current.phase,
-    exitStatus: current.exitStatus,
-    keyboardReads: current.keyboardReads,
-    heldAtRead: current.heldAtRead,
-    framesPresented: current.framesPresented,
-    buildKind,
+  state: () => {
+    const run = control.current;
+    return run && {
+      program: run.name,
+      phase: run.phase,
+      stopping: run.stopping,
+      started: run.started,
+      exitStatus: run.exitStatus,
+      keyboardReads: run.keyboardReads,
+      heldAtRead: run.heldAtRead,
+      framesPresented: run.framesPresented,
+      firstFrameAt: run.firstFrameAt,
+      buildKind,
+    };
   },
-  resume: () => current?.resume(),
-  run: runProgram,
+  resume: () => control.current?.resume(),
+  run: choose,
 };
 
 const requested = address.get('program');
-const first = PROGRAMS.includes(requested) ? requested : PROGRAMS[0];
-element('program').value = first;
-runProgram(first);
+choose(PROGRAMS.includes(requested) ? requested : PROGRAMS[0]);

@@ -34,11 +34,12 @@ export class ScreenPainter {
 
 // CSS size of the screen within `availableWidth` x `availableHeight` CSS pixels: 4:3, and a whole
 // multiple of 640x480 device pixels when one fills at least three quarters of the space, so that
-// every pixel is equally wide; otherwise as large as fits (nearest-neighbour scaling).
-export function screenSize(availableWidth, availableHeight, devicePixelRatio = 1) {
-  const fit = Math.min(availableWidth / VGA_WIDTH, availableHeight / VGA_HEIGHT);
+// every pixel is equally wide; otherwise, and always in full screen, as large as fits
+// (nearest-neighbour scaling).
+export function screenSize(availableWidth, availableHeight, devicePixelRatio = 1, { fullScreen = false } = {}) {
+  const fit = Math.max(0, Math.min(availableWidth / VGA_WIDTH, availableHeight / VGA_HEIGHT));
   const wholeScale = Math.floor(fit * devicePixelRatio);
-  const whole = wholeScale >= 1 && wholeScale >= 0.75 * fit * devicePixelRatio;
+  const whole = !fullScreen && wholeScale >= 1 && wholeScale >= 0.75 * fit * devicePixelRatio;
   const width = whole ? (VGA_WIDTH * wholeScale) / devicePixelRatio : VGA_WIDTH * fit;
   return { width, height: (width * 3) / 4 };
 }

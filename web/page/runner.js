@@ -1,5 +1,5 @@
 // One run of a program in the page: loads its module, gives it its settings and current folder
-// (with the font file), paints the frames it hands over, and reports how it ended.
+// (with the font file), hands the frames it presents to the page, and reports how it ended.
 import { Bridge } from './bridge.js';
 
 const FRAME_WAIT_MS = 250;
@@ -16,7 +16,10 @@ function loadFactory(name) {
       const script = document.createElement('script');
       script.src = `${buildFolder}${name}.js`;
       script.onload = () => resolve(globalThis[`create${name[0].toUpperCase()}${name.slice(1)}`]);
-      script.onerror = () => reject(new Error(`cannot load ${script.src}`));
+      script.onerror = () => {
+        factories.delete(name);  // a later run may try again
+        reject(new Error(`cannot load ${script.src}`));
+      };
       document.head.append(script);
     }));
   }
@@ -24,41 +27,60 @@ function loadFactory(name) {
 }
 
 export class ProgramRun {
-  // options: settings (VELMO_* values), holdAtRead (0: never), font (bytes or null),
-  // painter (a ScreenPainter), onMessage(line), onChange(run).
+  // options: settings (VELMO_* values), holdAtRead (0: never), font (a promise of the font's
+  // bytes or null), paint(width, height, pixels, palette), onMessage(line), onChange(run).
   constructor(name, options) {
     this.name = name;
     this.options = options;
     this.phase = 'loading';  // then 'running', and 'ended'
-    this.exitStatus = null;  // the exit status once ended; null after a crash
+    this.started = false;    // the program's main routine was started
+    this.stopping = false;   // asked to end; a loading run ends as soon as it can
+    this.exitStatus = null;  // the exit status once ended; null after a crash or if never started
+    this.firstFrameAt = null;  // performance.now() when its first frame was painted
     this.bridge = null;
     this.ended = new Promise((resolve) => { this.finish = resolve; });
   }
 
   async start() {
-    const { settings, holdAtRead, font, onMessage } = this.options;
-    const factory = await loadFactory(this.name);
+    try {
+      const [factory, font] = await Promise.all([loadFactory(this.name), this.options.font]);
+      if (this.stopping) {
+        this.end(null);  // stopped while its script loaded: it never starts
+        return;
+      }
+      await factory(this.moduleOptions(font));
+    } catch (error) {
+      this.options.onMessage(String(error));
+      this.end(null);
+    }
+  }
+
+  moduleOptions(font) {
+    const { settings, holdAtRead, onMessage } = this.options;
     const run = this;
-    await factory({
+    return {
       preRun: [(instance) => {
         Object.assign(instance.ENV, settings);
         instance.FS.mkdir('/velmo');
         instance.FS.chdir('/velmo');
         if (font) instance.FS.writeFile('velmo.qbf', font);
       }],
-      // Runs before main starts in its worker, so a hold is in place before the first read.
+      // Runs before main starts (in its worker, with threads), so a hold or a close asked for
+      // meanwhile is in place before the first keyboard read.
       onRuntimeInitialized() { run.attach(new Bridge(this), holdAtRead); },
       print: onMessage,
       printErr: onMessage,
       onExit: (status) => this.end(status),
       onAbort: (what) => { onMessage(`${this.name} stopped: ${what}`); this.end(null); },
       quit: () => {},
-    });
+    };
   }
 
   attach(bridge, holdAtRead) {
     this.bridge = bridge;
     if (holdAtRead > 0) bridge.holdBeforeRead(holdAtRead);
+    if (this.stopping) bridge.requestClose();
+    this.started = true;
     this.phase = 'running';
     this.changed();
     this.paintFrames();
@@ -68,18 +90,24 @@ export class ProgramRun {
   get heldAtRead() { return this.bridge ? this.bridge.read('pausedAtRead') : 0; }
   get framesPresented() { return this.bridge ? this.bridge.read('framesPresented') : 0; }
 
-  pushKey(slot) { return this.phase === 'running' && this.bridge.pushKey(slot); }
+  pushKey(slot) { return this.phase === 'running' && !this.stopping && this.bridge.pushKey(slot); }
   resume() { if (this.phase === 'running') this.bridge.resume(); }
-  // Asks the program to end, as a window's close button would; resolves when it has.
+
+  // Asks the program to end, as a window's close button would; resolves when it has. A run still
+  // loading ends as soon as its program can read the request, or never starts.
   stop() {
-    if (this.phase === 'running') this.bridge.requestClose();
+    if (this.phase !== 'ended' && !this.stopping) {
+      this.stopping = true;
+      if (this.phase === 'running') this.bridge.requestClose();
+      this.changed();
+    }
     return this.ended;
   }
 
   async paintFrames() {
     let held = 0;
     while (this.phase === 'running') {
-      if (await this.bridge.frameReady(FRAME_WAIT_MS)) this.bridge.paintFrame(this.options.painter.paint);
+      if (await this.bridge.frameReady(FRAME_WAIT_MS)) this.paintReadyFrame();
       if (this.heldAtRead !== held) {
         held = this.heldAtRead;
         this.changed();
@@ -87,9 +115,16 @@ export class ProgramRun {
     }
   }
 
+  // Also frees the frame when the page does not show this run, so that the program never waits.
+  paintReadyFrame() {
+    if (this.bridge.paintFrame(this.options.paint) && this.firstFrameAt === null) {
+      this.firstFrameAt = performance.now();
+    }
+  }
+
   end(status) {
     if (this.phase === 'ended') return;
-    if (this.bridge) this.bridge.paintFrame(this.options.painter.paint);
+    if (this.bridge) this.paintReadyFrame();
     this.phase = 'ended';
     this.exitStatus = status;
     this.changed();
