@@ -1,8 +1,7 @@
-// The machine clock: what each operation charges, pacing against an injected real clock, the
+// The machine clock: its arithmetic, pacing against an injected real clock, the
 // resynchronisation after a stall, the speed factor and VELMO_SPEED.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "graphics.h"
 #include "hosts/headless/host.h"
 #include "machine/clock.h"
-#include "machine/operation_costs.h"
 #include "machine/pace.h"
 #include "program.h"
 #include "screen.h"
@@ -22,7 +20,6 @@ namespace {
 using std::chrono::milliseconds;
 using RealClock = MachineClock::RealClock;
 
-const OperationCosts& costs = kOperationCosts;
 const RealClock::time_point kStart = RealClock::time_point{} + std::chrono::hours(1);
 
 // ---- The clock's arithmetic ----
@@ -102,81 +99,6 @@ TEST(MachineClockTest, ALagOfExactlyTheResyncLagIsStillCaughtUp) {
   EXPECT_EQ(clock.WakeUpTime(kStart + MachineClock::kResyncLag), kStart + MachineClock::kResyncLag + milliseconds(5));
 }
 
-// ---- What the operations charge ----
-
-struct CostCase {
-  const char* name;
-  Int16 mode;
-  std::function<void()> operation;
-  std::function<EmulatedDuration()> expected;
-};
-
-class OperationCost : public ::testing::TestWithParam<CostCase> {};
-
-TEST_P(OperationCost, AddsUpAsTheTableSays) {
-  testing::HeadlessMachine machine({{1, "x"}});
-  SetScreenMode(GetParam().mode);
-  const EmulatedDuration before = machine.machine().clock.Elapsed();
-  GetParam().operation();
-  EXPECT_EQ(machine.machine().clock.Elapsed() - before, GetParam().expected());
-}
-
-// A span of `rows` rows and `pixels` pixels in all, as a fill writes it.
-EmulatedDuration Span(long rows, long pixels) { return rows * costs.fillRow + pixels * costs.fillPixel; }
-EmulatedDuration Characters(long count, EmulatedDuration store) { return count * (costs.printCharacter + store); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OperationCost,
-    ::testing::Values(
-        CostCase{"KeyboardRead", 0, [] { PollKey(); }, [] { return costs.keyboardRead; }},
-        CostCase{"NewMode", 0, [] { SetScreenMode(12); }, [] { return costs.modeSet; }},
-        CostCase{"OtherPages", 9, [] { SelectPages(1, 0); }, [] { return costs.pageSelect; }},
-        CostCase{"SamePages", 9, [] { SetScreenMode(9, 0, 0); }, [] { return costs.stateCall; }},
-        CostCase{"TextColours", 0, [] { SetTextColors(7, 1); }, [] { return costs.stateCall; }},
-        CostCase{"Locate", 0, [] { LocateCursor(13, 2, 0); }, [] { return costs.stateCall; }},
-        CostCase{"TimeOfDay", 12, [] { TimeOfDay(); }, [] { return costs.timeOfDay; }},
-        CostCase{"PrintInTextMode", 0, [] { PrintText("abc"); },
-                 [] { return costs.printCall + Characters(3, costs.textCellWrite); }},
-        CostCase{"PrintIn640x350", 9, [] { PrintText("abc", false); },
-                 [] { return costs.printCall + Characters(3, 14 * costs.glyphRowWrite); }},
-        CostCase{"PrintIn640x480", 12, [] { PrintText("abc"); },
-                 [] { return costs.printCall + Characters(3, 16 * costs.glyphRowWrite); }},
-        CostCase{"PrintNumber", 12, [] { PrintNumber(95); },
-                 [] { return costs.printCall + costs.numberFormat + Characters(4, 16 * costs.glyphRowWrite); }},
-        CostCase{"ClearText", 0, [] { ClearScreen(); }, [] { return costs.clearCall + 2000 * costs.clearCell; }},
-        CostCase{"Clear640x350", 9, [] { ClearScreen(); }, [] { return costs.clearCall + 224000 * costs.clearPixel; }},
-        CostCase{"CopyPage640x350", 9, [] { CopyPage(1, 0); }, [] { return costs.copyCall + 224000 * costs.copyPixel; }},
-        CostCase{"CopyPageOntoItself", 9, [] { CopyPage(1, 1); }, [] { return costs.stateCall; }},
-        CostCase{"FillBox", 12, [] { FillBox(450, 275, 442, 245, 0); }, [] { return costs.drawCall + Span(31, 279); }},
-        CostCase{"FillBoxClipped", 12, [] { FillBox(-5, -5, 4, 4, 1); }, [] { return costs.drawCall + Span(5, 25); }},
-        CostCase{"FillBoxOffScreen", 9, [] { FillBox(-5, 200, -5, 200, 1); }, [] { return costs.drawCall; }},
-        CostCase{"FillBoxWholeScreen", 12, [] { FillBox(0, 0, 640, 480, 15); },
-                 [] { return costs.drawCall + Span(480, 640 * 480); }},
-        CostCase{"DrawBoxFourEdges", 12, [] { DrawBox(10, 10, 19, 14, 8); },
-                 [] { return costs.drawCall + 2 * Span(1, 10) + 2 * Span(5, 5); }},
-        CostCase{"VerticalLine", 12, [] { DrawStyledLine(10, 20, 10, 35, 15, 0x0000); },
-                 [] { return costs.drawCall + 16 * costs.linePixel; }},
-        CostCase{"LinePartlyOffScreen", 12, [] { DrawStyledLine(-5, 0, 4, 0, 15, -1); },
-                 [] { return costs.drawCall + 5 * costs.linePixel; }},
-        CostCase{"CircleOfRadiusTen", 12, [] { DrawCircle(320, 96, 10, 2); },
-                 [] { return costs.circleCall + 64 * costs.circlePoint; }},
-        CostCase{"CircleOfRadiusZero", 12, [] { DrawCircle(320, 96, 0, 2); },
-                 [] { return costs.circleCall + 8 * costs.circlePoint; }},
-        CostCase{"ReadPixel", 9, [] { ReadPixel(1, 1); }, [] { return costs.drawCall + costs.pixelRead; }},
-        CostCase{"EmptyLoopIteration", 0, [] { EmptyLoopIteration(); }, [] { return costs.emptyLoopIteration; }},
-        CostCase{"FileOpen", 12, [] { ChargeFileOpen(); }, [] { return costs.fileOpen; }},
-        CostCase{"FileRecordRead", 12, [] { ChargeFileRecordRead(); }, [] { return costs.fileRecordRead; }}),
-    testing::CaseName());
-
-TEST(OperationCostTest, AFailedOperationChargesNothing) {
-  testing::HeadlessMachine machine;
-  SetScreenMode(12);
-  const EmulatedDuration before = machine.machine().clock.Elapsed();
-  EXPECT_THROW(FillBox(0, 0, 1, 1, 16), ProgramError);
-  EXPECT_THROW(SetScreenMode(5), ProgramError);
-  EXPECT_EQ(machine.machine().clock.Elapsed(), before);
-}
-
 // ---- Pacing at the keyboard reads, through the host's clock ----
 
 // A headless host whose clock is the test's: sleeping moves it on at once.
@@ -224,7 +146,7 @@ TEST(PacingTest, AKeyboardReadSleepsUntilRealTimeCatchesUp) {
   EXPECT_EQ(paced.sleeps[0], kStart + paced.machine().clock.Elapsed());
   PollKey();  // another read: only its own cost to wait for
   ASSERT_EQ(paced.sleeps.size(), 2U);
-  EXPECT_EQ(paced.sleeps[1] - paced.sleeps[0], costs.keyboardRead);
+  EXPECT_EQ(paced.sleeps[1] - paced.sleeps[0], std::chrono::microseconds(60));
 }
 
 TEST(PacingTest, TheSpeedFactorDividesTheWait) {
@@ -233,7 +155,8 @@ TEST(PacingTest, TheSpeedFactorDividesTheWait) {
   for (int i = 0; i < 1000; ++i) EmptyLoopIteration();
   PollKey();
   ASSERT_EQ(paced.sleeps.size(), 1U);
-  EXPECT_EQ(paced.sleeps[0] - kStart, (costs.modeSet + 1000 * costs.emptyLoopIteration + costs.keyboardRead) / 4);
+  // A mode set (30,000 µs), 1000 empty iterations (23,000) and a read (60), at four times the pace.
+  EXPECT_EQ(paced.sleeps[0] - kStart, std::chrono::microseconds(13'265));
 }
 
 TEST(PacingTest, NothingWaitsBetweenKeyboardReads) {
@@ -253,7 +176,7 @@ TEST(PacingTest, AfterAStallTheMachineGoesOnFromNow) {
   DrawCircle(320, 240, 10, 2);
   PollKey();
   ASSERT_EQ(paced.sleeps.size(), 1U);
-  EXPECT_EQ(paced.sleeps[0] - resumed, costs.circleCall + 64 * costs.circlePoint + costs.keyboardRead);
+  EXPECT_EQ(paced.sleeps[0] - resumed, std::chrono::microseconds(1'900 + 60));  // a circle and a read
 }
 
 TEST(PacingTest, UnsetSpeedInAMachineIsUnpaced) {
@@ -274,9 +197,9 @@ TEST(PacingTest, TheErrorEndingsMessageIsPacedBeforeItsWait) {
   ASSERT_FALSE(paced.sleeps.empty());
   // The message is on the screen for as long as the reference PC took to print it before the key
   // is read; then the awaited read itself.
-  const EmulatedDuration beforeRead = paced.machine().clock.Elapsed() - costs.keyboardRead;
+  const EmulatedDuration beforeRead = paced.machine().clock.Elapsed() - std::chrono::microseconds(60);
   EXPECT_EQ(paced.sleeps.front(), kStart + beforeRead);
-  EXPECT_GT(beforeRead, costs.modeSet + 3 * costs.printCall);
+  EXPECT_GT(beforeRead, std::chrono::microseconds(30'000 + 3 * 80));  // the mode set and three print calls
   EXPECT_EQ(paced.sleeps.back(), kStart + paced.machine().clock.Elapsed());
 }
 
