@@ -1,16 +1,18 @@
 // The host factory of the in-process programs: a headless host that marks chosen reads.
 #include "in_process_programs.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "hosts/headless/host.h"
-#include "hosts/make_host.h"
 #include "machine/machine.h"
 #include "process_runs.h"
+#include "program.h"
+#include "velmo1.h"
+#include "velmo2.h"
+#include "velmo3.h"
 
 namespace velmo::bench {
 namespace {
@@ -33,10 +35,6 @@ class MarkingHost : public HeadlessHost {
   std::size_t next_ = 0;
   std::vector<ReadMark>* out_;
 };
-
-// The run under way: RunProgram calls MakeHost, which hands it this run's host.
-std::vector<long> pendingMarks;
-std::vector<ReadMark>* pendingOut = nullptr;
 
 // velmo3 reads velmo.qbf from, and may create it in, its current directory.
 void EnterVelmo3Directory() {
@@ -63,38 +61,24 @@ const char* ProgramName(Program program) {
 std::vector<ReadMark> RunToRead(Program program, long lastRead, const std::vector<long>& marks) {
   std::vector<ReadMark> out;
   out.reserve(marks.size());
-  pendingMarks = marks;
-  pendingOut = &out;
-  ::setenv("VELMO_HOST", "headless", 1);
-  ::setenv("VELMO_SPEED", "max", 1);
-  ::setenv("VELMO_KEYS", (std::to_string(lastRead) + ":" + EndingKey(program)).c_str(), 1);
-  int status = 0;
-  switch (program) {
-    case Program::kVelmo1:
-      status = Velmo1Main();
-      break;
-    case Program::kVelmo2:
-      status = Velmo2Main();
-      break;
-    case Program::kVelmo3:
-      EnterVelmo3Directory();
-      status = Velmo3Main();
-      break;
-  }
-  pendingOut = nullptr;
+  const std::string keys = std::to_string(lastRead) + ":" + EndingKey(program);
+  const EnvironmentLookup environment = [&keys](const std::string& name) -> std::optional<std::string> {
+    if (name == "VELMO_HOST") return "headless";
+    if (name == "VELMO_SPEED") return "max";
+    if (name == "VELMO_KEYS") return keys;
+    return std::nullopt;
+  };
+  const HostFactory makeHost = [&](const Settings& settings) {
+    return std::make_unique<MarkingHost>(settings.keys, marks, &out);
+  };
+  void (*routine)() = velmo3::MainRoutine;
+  if (program == Program::kVelmo1) routine = velmo1::MainRoutine;
+  if (program == Program::kVelmo2) routine = velmo2::MainRoutine;
+  if (program == Program::kVelmo3) EnterVelmo3Directory();
+  const int status = RunProgram(ProgramName(program), routine, makeHost, environment);
   if (status != 0) throw std::runtime_error(std::string(ProgramName(program)) + " ended with status " + std::to_string(status));
   if (out.size() != marks.size()) throw std::runtime_error(std::string(ProgramName(program)) + " ended before its last mark");
   return out;
 }
 
 }  // namespace velmo::bench
-
-namespace velmo {
-
-std::unique_ptr<Host> MakeHost(const Settings& settings) {
-  static std::vector<bench::ReadMark> unused;
-  return std::make_unique<bench::MarkingHost>(settings.keys, bench::pendingMarks,
-                                              bench::pendingOut != nullptr ? bench::pendingOut : &unused);
-}
-
-}  // namespace velmo

@@ -1,5 +1,5 @@
-// The three programs run inside a benchmark: their real main routines, linked in with `main`
-// renamed, on a headless host that notes the real and the emulated time at chosen keyboard reads.
+// The three programs run inside a benchmark: their real main routines, linked in as libraries, on
+// a headless host that notes the real and the emulated time at chosen keyboard reads.
 #pragma once
 
 #include <chrono>
@@ -7,10 +7,6 @@
 #include <vector>
 
 #include "machine/clock.h"
-
-int Velmo1Main();
-int Velmo2Main();
-int Velmo3Main();
 
 namespace velmo::bench {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/display.h"
+#include "display/visible_picture.h"
 #include "hosts/terminal/block_painter.h"
 #include "hosts/terminal/kitty_painter.h"
 #include "hosts/terminal/sixel_painter.h"
@@ -57,37 +58,46 @@ void ReportBytes(benchmark::State& state, const FrameTotals& totals, double budg
   state.counters["max"] = budgetKb;
 }
 
+// The picture of `display` as the services show it to a host.
+const VisiblePicture& Shown(VisiblePicture& picture, const Display& display) {
+  picture.Update(display, BlinkPhase{});
+  return picture;
+}
+
 void FullRepaint(benchmark::State& state, TerminalColourDepth depth) {
   Display display;
+  VisiblePicture picture;
   DrawDemoScreen(display);
   DemoStep(display, 40);
   const FrameTotals totals = TimePaints(state, [] {}, [&](std::string& out) {
     TerminalBlockPainter painter(depth);  // nothing sampled or drawn yet
-    painter.Paint(display, kBlock, out);
+    painter.Paint(Shown(picture, display), kBlock, out);
   });
   ReportBytes(state, totals, kFullRepaintBudgetKb);
 }
 
 void DemoPass(benchmark::State& state, TerminalColourDepth depth) {
   Display display;
+  VisiblePicture picture;
   DrawDemoScreen(display);
   TerminalBlockPainter painter(depth);
   std::string first;
-  painter.Paint(display, kBlock, first);
+  painter.Paint(Shown(picture, display), kBlock, first);
   int step = 0;
   const FrameTotals totals = TimePaints(state, [&] { DemoStep(display, ++step); },
-                                        [&](std::string& out) { painter.Paint(display, kBlock, out); });
+                                        [&](std::string& out) { painter.Paint(Shown(picture, display), kBlock, out); });
   ReportBytes(state, totals, kChangeBudgetKb);
 }
 
 // The worst frame against the time budget: everything sampled and every cell written.
 void FrameTime(benchmark::State& state) {
   Display display;
+  VisiblePicture picture;
   DrawDemoScreen(display);
   int step = 0;
   const FrameTotals totals = TimePaints(state, [&] { DemoStep(display, ++step); }, [&](std::string& out) {
     TerminalBlockPainter painter(TerminalColourDepth::kTrueColour);
-    painter.Paint(display, kBlock, out);
+    painter.Paint(Shown(picture, display), kBlock, out);
   });
   state.counters["frame_ms"] = totals.MsPerFrame();
   state.counters["ratio"] = totals.MsPerFrame();
@@ -98,15 +108,16 @@ void FrameTime(benchmark::State& state) {
 // frame of the demo as sixel at 8x16-pixel cells (1064x800 pixels) and as kitty's PNG.
 void PictureFrame(benchmark::State& state, bool sixel) {
   Display display;
+  VisiblePicture picture;
   DrawDemoScreen(display);
   TerminalSixelPainter sixelPainter;
   TerminalKittyPainter kittyPainter;
   int step = 0;
   const FrameTotals totals = TimePaints(state, [&] { DemoStep(display, ++step); }, [&](std::string& out) {
     if (sixel) {
-      sixelPainter.Paint(display, kBlock, 8, 16, out);
+      sixelPainter.Paint(Shown(picture, display), kBlock, 8, 16, out);
     } else {
-      kittyPainter.Paint(display, kBlock, out);
+      kittyPainter.Paint(Shown(picture, display), kBlock, out);
     }
   });
   state.counters["frame_ms"] = totals.MsPerFrame();

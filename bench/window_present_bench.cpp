@@ -9,7 +9,7 @@
 #include <string>
 
 #include "display/display.h"
-#include "hosts/window/frame.h"
+#include "display/visible_picture.h"
 #include "hosts/window/host.h"
 #include "hosts/window/render_choice.h"
 #include "hosts/window/sdl.h"
@@ -66,21 +66,22 @@ void PresentCost(benchmark::State& state, RenderPath path, Scene scene) {
   SdlWindow window(SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0));
   Display display;
   SetUpScene(display, scene);
-  WindowFrame frame;
-  frame.Update(display, BlinkPhase{});
-  std::unique_ptr<WindowPresenter> presenter = ChoosePresenter(window.get(), frame, path);
+  VisiblePicture picture;
+  PictureViewer viewer;
+  picture.Update(display, BlinkPhase{});
+  std::unique_ptr<WindowPresenter> presenter = ChoosePresenter(window.get(), picture, path);
   if (!presenter) {
     state.SkipWithError("no presenter for this path");
     return;
   }
-  presenter->Present(frame, frame.TakeChangedRows(), true);
+  presenter->Present(picture, viewer.Look(picture).pixelRows, true);
   double cpuSeconds = 0;
   int step = 0;
   for (auto _ : state) {
     Change(display, scene, ++step);
     const double start = ProcessCpuSeconds();
-    frame.Update(display, BlinkPhase{});
-    presenter->Present(frame, frame.TakeChangedRows(), false);
+    picture.Update(display, BlinkPhase{});
+    presenter->Present(picture, viewer.Look(picture).pixelRows, false);
     const double spent = ProcessCpuSeconds() - start;
     cpuSeconds += spent;
     state.SetIterationTime(spent);
@@ -99,7 +100,7 @@ void PresentCost(benchmark::State& state, RenderPath path, Scene scene) {
 // The host opened as a program gets it (the path measured), on a page that never changes.
 // One window for every run of the idle benchmarks: opening a new one for each repetition
 // sometimes fails on a busy display server, and a failed repetition spoils the statistics.
-WindowHost* OpenIdleHost(benchmark::State& state, Display& display) {
+WindowHost* OpenIdleHost(benchmark::State& state, VisiblePicture& picture) {
   static std::unique_ptr<WindowHost> host;
   if (!host) {
     std::string why;
@@ -110,34 +111,40 @@ WindowHost* OpenIdleHost(benchmark::State& state, Display& display) {
     }
     host->Open("bench");
   }
+  Display display;
   DrawDemoScreen(display);
-  host->Show(display);
+  picture.Update(display, BlinkPhase{});
+  host->Show(picture);
   return host.get();
 }
 
 // A keyboard read's host work while nothing changes: collecting keys and Show.
 void IdleKeyboardRead(benchmark::State& state) {
-  Display display;
-  WindowHost* host = OpenIdleHost(state, display);
+  VisiblePicture picture;
+  WindowHost* host = OpenIdleHost(state, picture);
   if (host == nullptr) return;
   KeyQueue queue;
   for (auto _ : state) {
     host->CollectKeys(queue, 1);
-    host->Show(display);
+    host->Show(picture);
   }
 }
 
 // Waiting for a key (the error ending's wait) on an unchanged screen for one second: the
 // share of a core the host takes.
 void IdleWaitForKey(benchmark::State& state) {
-  Display display;
-  WindowHost* host = OpenIdleHost(state, display);
+  VisiblePicture picture;
+  WindowHost* host = OpenIdleHost(state, picture);
   if (host == nullptr) return;
   double share = 0;
   for (auto _ : state) {
     const double wallStart = WallSeconds();
     const double cpuStart = ProcessCpuSeconds();
-    while (WallSeconds() - wallStart < 1.0) host->WaitForKey(display);
+    // The services show the picture again after each wait.
+    while (WallSeconds() - wallStart < 1.0) {
+      host->WaitForKey();
+      host->Show(picture);
+    }
     share = (ProcessCpuSeconds() - cpuStart) / (WallSeconds() - wallStart);
     state.SetIterationTime(WallSeconds() - wallStart);
   }

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "errors.h"
-#include "hosts/headless/host.h"
 #include "machine/machine.h"
 #include "recording/recording.h"
 #include "screen.h"
@@ -22,10 +21,7 @@ void ReportSettingError(const char* programName, const SettingError& error) {
 
 }  // namespace
 
-Speed DefaultSpeed(const Host& host) {
-  if (dynamic_cast<const HeadlessHost*>(&host) != nullptr) return Speed::Unpaced();
-  return Speed::Times(1);
-}
+Speed DefaultSpeed(const Host& host) { return host.ShowsPictures() ? Speed::Times(1) : Speed::Unpaced(); }
 
 int RunOnMachine(Machine& machine, void (*mainRoutine)()) {
   try {
@@ -43,14 +39,15 @@ int RunOnMachine(Machine& machine, void (*mainRoutine)()) {
   return 0;  // not reached: both EndProgram and the error ending unwind with ProgramExit
 }
 
-int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost) {
+int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost,
+               const EnvironmentLookup& environment) {
   try {
-    Settings settings = ReadSettings(ProcessEnvironment());
+    Settings settings = ReadSettings(environment);
+    std::unique_ptr<PictureObserver> recorder = MakeRecorder(settings);
     std::unique_ptr<Host> host = makeHost(settings);
     if (!settings.speed) settings.speed = DefaultSpeed(*host);
-    host = WithRecording(std::move(host), settings);
     Machine machine(programName, std::move(host), settings);
-    TimeRecordingByMachineClock(machine.HostDevice(), machine.clock);
+    if (recorder) machine.Observe(std::move(recorder));
     MachineBinding binding(machine);
     try {
       return RunOnMachine(machine, mainRoutine);

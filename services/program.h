@@ -12,11 +12,13 @@ namespace velmo {
 
 using HostFactory = std::function<std::unique_ptr<Host>(const Settings& settings)>;
 
-// Exit status: 0 for every normal end, 1 after the error ending, 2 for a bad setting.
-int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost);
+// Runs `mainRoutine` with the settings read from `environment`, on the host `makeHost` makes of
+// them. Exit status: 0 for every normal end, 1 after the error ending, 2 for a bad setting.
+int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost,
+               const EnvironmentLookup& environment = ProcessEnvironment());
 
-// The speed when VELMO_SPEED is unset: flat out for the headless host, so tests and scripts stay
-// fast; the reference PC's pace for every host that shows the screen.
+// The speed when VELMO_SPEED is unset: flat out for a host that shows no pictures (headless), so
+// tests and scripts stay fast; the reference PC's pace for every host that shows the screen.
 Speed DefaultSpeed(const Host& host);
 
 // Runs `mainRoutine` on `machine` (already bound as current), with the error ending for a

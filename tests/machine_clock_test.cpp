@@ -208,9 +208,9 @@ TEST(PacingTest, TheErrorEndingsMessageIsPacedBeforeItsWait) {
 class QuietHost : public Host {
  public:
   void Open(const std::string&) override {}
-  void Show(const Display&) override {}
+  void Show(const VisiblePicture&) override {}
   void CollectKeys(KeyQueue&, long) override {}
-  bool WaitForKey(const Display&) override { return false; }
+  bool WaitForKey() override { return false; }
   void Close() override {}
 };
 

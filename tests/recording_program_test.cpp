@@ -69,10 +69,13 @@ TEST(RecordingProgram, Velmo1RecordsEveryMarqueeStep) {
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
   const GifRead gif = ReadGif(folder + "/run.gif");
   ASSERT_TRUE(gif.ok);
-  EXPECT_EQ(gif.frames.size(), 1U + 30U);
-  for (std::size_t i = 1; i < gif.frames.size(); ++i) {
-    EXPECT_EQ(gif.frames[i].rect.top, gif.frames[1].rect.top) << "frame " << i << " changes row 13 only";
-    EXPECT_EQ(gif.frames[i].rect.height, gif.frames[1].rect.height) << "frame " << i;
+  ASSERT_EQ(gif.frames.size(), 1U + 30U);
+  // The first picture has the cursor at the top left, where the cleared screen left it; the
+  // first step hides it, and every step after changes row 13 only.
+  EXPECT_LT(gif.frames[1].rect.top, 480 / 25);  // within the first text row
+  for (std::size_t i = 2; i < gif.frames.size(); ++i) {
+    EXPECT_EQ(gif.frames[i].rect.top, gif.frames[2].rect.top) << "frame " << i << " changes row 13 only";
+    EXPECT_EQ(gif.frames[i].rect.height, gif.frames[2].rect.height) << "frame " << i;
   }
 }
 

@@ -152,6 +152,7 @@ class BlockPainterTest : public ::testing::Test {
     return out;
   }
   Display display;
+  VisiblePicture picture;
 };
 
 TEST_F(BlockPainterTest, ShowsThePageInExactColoursAndThenWritesOnlyWhatChanged) {
@@ -162,17 +163,17 @@ TEST_F(BlockPainterTest, ShowsThePageInExactColoursAndThenWritesOnlyWhatChanged)
   TerminalBlockPainter painter(TerminalColourDepth::kTrueColour);
   testing::vt::TerminalScreenModel screen(60, 140);
   std::string bytes;
-  painter.Paint(display, kBlock, bytes);
+  painter.Paint(testing::PictureOf(picture, display), kBlock, bytes);
   screen.Apply(bytes);
   ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::vt::Direct(display.Palette()[index]); });
 
   std::string again;
-  painter.Paint(display, kBlock, again);
+  painter.Paint(testing::PictureOf(picture, display), kBlock, again);
   EXPECT_TRUE(again.empty()) << "nothing changed, nothing written";
 
   display.FillRect(400, 300, 420, 320, 10);
   std::string change;
-  painter.Paint(display, kBlock, change);
+  painter.Paint(testing::PictureOf(picture, display), kBlock, change);
   EXPECT_FALSE(change.empty());
   EXPECT_LT(change.size(), bytes.size() / 20);
   screen.Apply(change);
@@ -185,7 +186,7 @@ TEST_F(BlockPainterTest, BelowTrueColourUsesTheNearestOfThe256Colours) {
     TerminalBlockPainter painter(depth);
     testing::vt::TerminalScreenModel screen(60, 140);
     std::string bytes;
-    painter.Paint(display, kBlock, bytes);
+    painter.Paint(testing::PictureOf(picture, display), kBlock, bytes);
     screen.Apply(bytes);
     ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::vt::Indexed(Nearest256(display.Palette()[index])); });
   }
@@ -195,12 +196,12 @@ TEST_F(BlockPainterTest, AfterInvalidateRepaintsEverythingFromUnknownColours) {
   display.FillRect(100, 100, 300, 200, 2);
   TerminalBlockPainter painter(TerminalColourDepth::kTrueColour);
   std::string first;
-  painter.Paint(display, kBlock, first);
+  painter.Paint(testing::PictureOf(picture, display), kBlock, first);
   painter.Invalidate();
   testing::vt::TerminalScreenModel screen(60, 140);
   screen.Apply("\x1b[0m\x1b[2J");  // what the host writes before a repaint
   std::string repaint;
-  painter.Paint(display, kBlock, repaint);
+  painter.Paint(testing::PictureOf(picture, display), kBlock, repaint);
   screen.Apply(repaint);
   ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::vt::Direct(display.Palette()[index]); });
 }

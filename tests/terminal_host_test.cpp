@@ -61,18 +61,19 @@ TEST(KeyDecodingTest, APartialSequenceWaitsForItsRest) {
 
 TEST(TextPainterTest, WritesOnlyTheCellsThatChanged) {
   Display display;
+  VisiblePicture picture;
   TerminalTextPainter painter(TerminalColourDepth::kTrueColour);
   std::string first;
-  painter.Paint(display, 0, 0, first);
+  painter.Paint(testing::PictureOf(picture, display), 0, 0, first);
   EXPECT_GT(first.size(), 2000U);  // every cell once
   std::string unchanged;
-  painter.Paint(display, 0, 0, unchanged);
+  painter.Paint(testing::PictureOf(picture, display), 0, 0, unchanged);
   EXPECT_EQ(unchanged, "");
   display.foreground = 14;
   display.background = 1;
   display.PutCharacter(13, 40, 'Q');
   std::string one;
-  painter.Paint(display, 0, 0, one);
+  painter.Paint(testing::PictureOf(picture, display), 0, 0, one);
   EXPECT_EQ(one, "\x1b[13;40H\x1b[0;38;2;255;255;85;48;2;0;0;170mQ\x1b[1;1H");  // the cursor goes back where the display has it
 }
 

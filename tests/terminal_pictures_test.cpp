@@ -145,12 +145,13 @@ TEST(SixelTest, EncodesEveryPixelInItsPaletteColour) {
 
 TEST(SixelTest, ThePainterScalesThePageToTheBlocksPixelsAndSendsOnlyChanges) {
   Display display;
+  VisiblePicture picture;
   display.SetMode(*FindMode(12));
   display.FillRect(0, 0, 639, 239, 1);
   TerminalSixelPainter painter;
   const CellBlock block{1, 2, 30, 80};
   std::string out;
-  painter.Paint(display, block, 10, 20, out);  // 800x600 pixels
+  painter.Paint(testing::PictureOf(picture, display), block, 10, 20, out);  // 800x600 pixels
   ASSERT_EQ(out.rfind("\x1b[2;3H", 0), 0U) << "placed at the block";
   int width = 0, height = 0;
   const std::vector<std::uint8_t> pixels = DecodeSixel(out.substr(out.find("\x1bP")), width, height);
@@ -160,7 +161,7 @@ TEST(SixelTest, ThePainterScalesThePageToTheBlocksPixelsAndSendsOnlyChanges) {
   EXPECT_EQ(pixels[static_cast<std::size_t>(299 * 800 + 799)], 1);
   EXPECT_EQ(pixels[static_cast<std::size_t>(300 * 800)], 0);
   std::string again;
-  painter.Paint(display, block, 10, 20, again);
+  painter.Paint(testing::PictureOf(picture, display), block, 10, 20, again);
   EXPECT_TRUE(again.empty());
 }
 
@@ -184,11 +185,12 @@ std::string DecodeBase64(const std::string& text) {
 
 TEST(KittyTest, SendsThePageAsAPngPlacedOverTheBlockInChunks) {
   Display display;
+  VisiblePicture picture;
   display.SetMode(*FindMode(9));
   display.FillRect(100, 50, 300, 200, 14);
   TerminalKittyPainter painter;
   std::string out;
-  painter.Paint(display, CellBlock{0, 5, 40, 107}, out);
+  painter.Paint(testing::PictureOf(picture, display), CellBlock{0, 5, 40, 107}, out);
   ASSERT_EQ(out.rfind("\x1b[1;6H", 0), 0U);
   std::string payload;
   std::size_t at = 0;
@@ -215,7 +217,7 @@ TEST(KittyTest, SendsThePageAsAPngPlacedOverTheBlockInChunks) {
   EXPECT_EQ(image.pixels, RenderVisiblePage(display).pixels);
 
   std::string again;
-  painter.Paint(display, CellBlock{0, 5, 40, 107}, again);
+  painter.Paint(testing::PictureOf(picture, display), CellBlock{0, 5, 40, 107}, again);
   EXPECT_TRUE(again.empty()) << "unchanged: nothing sent";
 }
 

@@ -72,4 +72,10 @@ TextSnapshotRows ReadTextSnapshotRows(const std::string& text);
 // An indexed PNG snapshot read back as colour indices (fails the test if it is not one).
 IndexedImage ReadIndexedPng(const std::string& path);
 
+// Brings `picture` up to `display` as the services do before they show it to a host.
+inline const VisiblePicture& PictureOf(VisiblePicture& picture, const Display& display) {
+  picture.Update(display, BlinkPhase{});
+  return picture;
+}
+
 }  // namespace velmo::testing

@@ -103,16 +103,17 @@ TEST_F(DummyVideo, KeepsAltEnterAndCtrlF5AndSavesNumberedScreenshotsOfTheVisible
     std::unique_ptr<WindowHost> host = OpenHost();
     ASSERT_NE(host, nullptr);
     Display display;
+    VisiblePicture picture;
     display.SetMode(*FindMode(12));
     display.FillRect(0, 0, 639, 15, 1);
     PushKey(SDLK_RETURN, KMOD_LALT);
     PushKey(SDLK_F5, KMOD_LCTRL);
     EXPECT_TRUE(Collect(*host).empty());
     EXPECT_NE(SDL_GetWindowFlags(host->Window()) & SDL_WINDOW_FULLSCREEN, 0U);
-    host->Show(display);
+    host->Show(testing::PictureOf(picture, display));
     PushKey(SDLK_F5, KMOD_RCTRL);
     Collect(*host);
-    host->Show(display);
+    host->Show(testing::PictureOf(picture, display));
   }
   std::filesystem::current_path(previous);
   for (const char* name : {"velmo-test-001.png", "velmo-test-002.png"}) {
@@ -165,11 +166,12 @@ TEST_P(PresentPaths, ShowTheVisiblePageScaledIntoTheWindow) {
   std::unique_ptr<WindowHost> host = OpenHost(GetParam());
   ASSERT_NE(host, nullptr);
   Display display;
+  VisiblePicture picture;
   display.SetMode(*FindMode(12));
   display.FillRect(0, 0, 319, 239, 1);
   display.FillRect(320, 0, 639, 239, 4);
   display.FillRect(0, 240, 319, 479, 14);
-  host->Show(display);
+  host->Show(testing::PictureOf(picture, display));
   SDL_Surface* surface = SDL_GetWindowSurface(host->Window());
   ASSERT_NE(surface, nullptr);
   const auto colourAt = [&](double fx, double fy) {
@@ -187,7 +189,7 @@ TEST_P(PresentPaths, ShowTheVisiblePageScaledIntoTheWindow) {
 
   display.FillRect(320, 240, 639, 479, 15);
   SDL_Delay(20);  // past the 70 Hz pace
-  host->Show(display);
+  host->Show(testing::PictureOf(picture, display));
   EXPECT_EQ(colourAt(0.75, 0.75), kStandardPalette[15]);
   EXPECT_EQ(colourAt(0.25, 0.25), kStandardPalette[1]);
 }

@@ -1,5 +1,5 @@
 // The one interface between the screen services and whatever shows the display: a host shows the
-// visible page, hands over waiting keys and says what time it is. It never changes the model.
+// visible picture, hands over waiting keys and says what time it is. It never changes the model.
 #pragma once
 
 #include <chrono>
@@ -7,8 +7,8 @@
 
 namespace velmo {
 
-class Display;
 class KeyQueue;
+class VisiblePicture;
 
 class Host {
  public:
@@ -21,16 +21,21 @@ class Host {
 
   // Takes over the display device; `programName` titles the window. Called once, first.
   virtual void Open(const std::string& programName) = 0;
-  // Shows the visible page if it changed since last shown. Called at every keyboard read and
-  // before every wait; the host limits its own rate and must not block on the display.
-  virtual void Show(const Display& display) = 0;
+  // Shows `picture` if it changed since last shown (each host keeps a PictureViewer to know).
+  // Called at every keyboard read and before every wait; the host limits its own rate and must
+  // not block on the display. The picture stays valid until Close.
+  virtual void Show(const VisiblePicture& picture) = 0;
   // Moves the keys that have arrived into `queue`, oldest first, without waiting. `readNumber`
   // counts the keyboard reads of the run from 1; calling again with the same number adds only
   // keys that arrived since.
   virtual void CollectKeys(KeyQueue& queue, long readNumber) = 0;
-  // Waits a little for a key to arrive, keeping `display` shown. Returns false when no key can
-  // ever arrive (a host without a keyboard), so an awaited key goes on at once.
-  virtual bool WaitForKey(const Display& display) = 0;
+  // Waits a little (tens of milliseconds) for a key to arrive; the services show the picture
+  // again between waits. Returns false when no key can ever arrive (a host without a keyboard),
+  // so an awaited key goes on at once.
+  virtual bool WaitForKey() = 0;
+  // Whether the host shows pictures to a user at all. One that does not (headless) runs flat out
+  // by default, and the services spare it the picture.
+  [[nodiscard]] virtual bool ShowsPictures() const { return true; }
   // True once the user asked the host to close (a window's close button).
   [[nodiscard]] virtual bool CloseRequested() const { return false; }
   // Gives the display device back exactly as found. Safe to call more than once.

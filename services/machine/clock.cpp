@@ -27,4 +27,10 @@ std::optional<MachineClock::RealClock::time_point> MachineClock::WakeUpTime(Real
   return std::nullopt;
 }
 
+void MachineClock::ChargeRealWait(RealClock::duration waited) {
+  if (!speed_.paced || waited <= RealClock::duration::zero()) return;
+  const auto emulated = std::chrono::duration<double, std::nano>(waited) * speed_.factor;
+  elapsed_ += std::chrono::duration_cast<EmulatedDuration>(emulated);
+}
+
 }  // namespace velmo

@@ -31,6 +31,9 @@ class MachineClock {
   explicit MachineClock(Speed speed = Speed::Unpaced()) : speed_(speed) {}
 
   void Charge(EmulatedDuration cost) { elapsed_ += cost; }
+  // A paced machine that waited `waited` of real time for a key ran that long times its speed;
+  // flat out, a wait takes no emulated time.
+  void ChargeRealWait(RealClock::duration waited);
   [[nodiscard]] EmulatedDuration Elapsed() const { return elapsed_; }
   [[nodiscard]] const Speed& PaceSpeed() const { return speed_; }
 

@@ -2,6 +2,7 @@
 #include "machine/machine.h"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -39,8 +40,11 @@ Machine::Machine(std::string programName, std::unique_ptr<Host> host, const Sett
       snapshots_(settings.snapshots),
       fixedClockHundredths_(settings.fixedClockHundredths) {
   host_->Open(programName_);
-  clock.Start(host_->Now());
+  startedAt_ = host_->Now();
+  clock.Start(startedAt_);
 }
+
+void Machine::Observe(std::unique_ptr<PictureObserver> observer) { observers_.push_back(std::move(observer)); }
 
 Machine::~Machine() {
   if (closed_) return;
@@ -75,7 +79,29 @@ void Machine::BeginKeyboardRead() {
   TakeSnapshots(false);
   host_->CollectKeys(keys, keyboardReads_);
   if (host_->CloseRequested()) End(0);
-  host_->Show(display);
+  ShowPicture();
+}
+
+// The blink phase follows the machine clock, so a paced run, a flat-out recording and the browser
+// blink alike.
+void Machine::ShowPicture() {
+  if (!host_->ShowsPictures() && observers_.empty()) return;
+  const std::int64_t frame = clock.Elapsed().count() * RefreshRateHz(display.Mode()) / 1'000'000'000;
+  picture_.Update(display, BlinkPhaseAtFrame(frame));
+  host_->Show(picture_);
+  if (observers_.empty()) return;
+  const PictureObserver::Timestamp at = ShownAt();
+  for (const auto& observer : observers_) observer->Shown(picture_, at);
+}
+
+PictureObserver::Timestamp Machine::ShownAt() const {
+  if (!clock.PaceSpeed().paced) return clock.Elapsed();
+  return std::chrono::duration_cast<PictureObserver::Timestamp>(host_->Now() - startedAt_);
+}
+
+void Machine::FinishObservers() {
+  const PictureObserver::Timestamp at = ShownAt();
+  for (const auto& observer : observers_) observer->Finish(picture_, at);
 }
 
 std::string Machine::ReadKey() {
@@ -90,9 +116,13 @@ std::string Machine::AwaitKey() {
   keys.Clear();
   BeginKeyboardRead();
   while (keys.Empty()) {
-    if (!host_->WaitForKey(display)) break;
+    const Host::Clock::time_point waitStart = host_->Now();
+    if (!host_->WaitForKey()) break;
+    // The emulated PC keeps running while it waits, and so do its cursor and blinking.
+    clock.ChargeRealWait(host_->Now() - waitStart);
     host_->CollectKeys(keys, keyboardReads_);
     if (host_->CloseRequested()) End(0);
+    ShowPicture();
   }
   return keys.Take();
 }
@@ -121,13 +151,24 @@ void Machine::RestoreStartupDisplay() {
   }
 }
 
+// The recording ends with the last picture the program showed; the screen given back is shown
+// once more, for a host that keeps showing it after the end (the page in a browser).
 void Machine::End(int status) {
   TakeSnapshots(true);
   files.CloseAll();
+  std::optional<SettingError> recordingFailure;
+  try {
+    FinishObservers();
+  } catch (const SettingError& error) {
+    recordingFailure = error;
+  }
+  observers_.clear();
   RestoreStartupDisplay();
+  ShowPicture();
   host_->Close();
   closed_ = true;
   if (!pendingMessage_.empty()) std::fprintf(stderr, "%s\n", pendingMessage_.c_str());
+  if (recordingFailure) throw *recordingFailure;
   throw ProgramExit{status};
 }
 

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/visible_picture.h"
 #include "files/table.h"
 #include "hosts/host.h"
 #include "machine/key_queue.h"
 #include "machine/clock.h"
+#include "machine/picture_observer.h"
 #include "settings.h"
 
 namespace velmo {
@@ -30,6 +32,10 @@ class Machine {
   MachineClock clock;
 
   [[nodiscard]] Host& HostDevice() { return *host_; }
+  // What the monitor shows, as of the last keyboard read or wait.
+  [[nodiscard]] const VisiblePicture& Picture() const { return picture_; }
+  // Adds a watcher of every picture shown (the recorder), kept until the machine goes.
+  void Observe(std::unique_ptr<PictureObserver> observer);
   [[nodiscard]] const std::string& ProgramName() const { return programName_; }
   [[nodiscard]] long KeyboardReads() const { return keyboardReads_; }
   [[nodiscard]] long TimeOfDayHundredths() const;
@@ -49,6 +55,11 @@ class Machine {
 
  private:
   void BeginKeyboardRead();
+  // Brings the picture up to the display at the machine clock's blink phase and shows it to the
+  // host and the observers (when anyone looks).
+  void ShowPicture();
+  [[nodiscard]] PictureObserver::Timestamp ShownAt() const;
+  void FinishObservers();
   // Sleeps while the emulated time is ahead of real time × speed.
   void Pace();
   void TakeSnapshots(bool atEnd);
@@ -57,6 +68,9 @@ class Machine {
 
   std::string programName_;
   std::unique_ptr<Host> host_;
+  VisiblePicture picture_;
+  std::vector<std::unique_ptr<PictureObserver>> observers_;
+  Host::Clock::time_point startedAt_{};
   std::vector<SnapshotRequest> snapshots_;
   std::optional<long> fixedClockHundredths_;
   std::string pendingMessage_;  // the error ending's line, for standard error after the restore

@@ -1,21 +1,13 @@
-// The recorder of the native builds: a RecordingHost around the host.
+// The recorder of the native builds.
 #include "recording/recording.h"
 
-#include <utility>
-
-#include "machine/clock.h"
-#include "recording/host.h"
+#include "recording/recorder.h"
 
 namespace velmo {
 
-std::unique_ptr<Host> WithRecording(std::unique_ptr<Host> host, const Settings& settings) {
-  if (!settings.recordPath) return host;
-  return std::make_unique<RecordingHost>(std::move(host), *settings.recordPath);
-}
-
-void TimeRecordingByMachineClock(Host& host, const MachineClock& clock) {
-  auto* recorder = dynamic_cast<RecordingHost*>(&host);
-  if (recorder != nullptr && !clock.PaceSpeed().paced) recorder->TimeByMachineClock(clock);
+std::unique_ptr<PictureObserver> MakeRecorder(const Settings& settings) {
+  if (!settings.recordPath) return nullptr;
+  return std::make_unique<PictureRecorder>(*settings.recordPath);
 }
 
 }  // namespace velmo

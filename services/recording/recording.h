@@ -1,23 +1,15 @@
-// Recording what the host shows (VELMO_RECORD), as the program's entry sets it up: the host
-// wrapped in a recorder, which then learns the machine clock.
+// Recording what the machine shows (VELMO_RECORD), as the program's entry sets it up.
 #pragma once
 
 #include <memory>
 
-#include "hosts/host.h"
+#include "machine/picture_observer.h"
 #include "settings.h"
 
 namespace velmo {
 
-class MachineClock;
-
-// `host` wrapped in a GIF recorder when `settings` ask for a recording, else `host` itself.
-// Throws SettingError naming VELMO_RECORD when the recording cannot be written, or when this
-// build has no recorder.
-std::unique_ptr<Host> WithRecording(std::unique_ptr<Host> host, const Settings& settings);
-
-// When `host` records and the run is not paced, its frames are timed by `clock` (the emulated
-// time a picture stayed on the screen); a paced run keeps real time, what the user saw.
-void TimeRecordingByMachineClock(Host& host, const MachineClock& clock);
+// A recorder when `settings` ask for a recording, else nullptr. Throws SettingError naming
+// VELMO_RECORD when the recording cannot be written, or when this build has no recorder.
+std::unique_ptr<PictureObserver> MakeRecorder(const Settings& settings);
 
 }  // namespace velmo

@@ -5,11 +5,9 @@
 
 namespace velmo {
 
-std::unique_ptr<Host> WithRecording(std::unique_ptr<Host> host, const Settings& settings) {
+std::unique_ptr<PictureObserver> MakeRecorder(const Settings& settings) {
   if (settings.recordPath) throw SettingError("VELMO_RECORD", "recordings are not built into this program");
-  return host;
+  return nullptr;
 }
-
-void TimeRecordingByMachineClock(Host&, const MachineClock&) {}
 
 }  // namespace velmo

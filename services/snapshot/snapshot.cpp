@@ -82,13 +82,13 @@ std::string TextSnapshot(const Display& display) {
   return text;
 }
 
-void WriteIndexedPng(const std::string& path, const IndexedImage& image, const Display& display) {
-  WriteAtomically(path, [&](std::FILE* file) { return EncodeIndexedPng(file, image, display.Palette()); });
+void WriteIndexedPng(const std::string& path, const IndexedImage& image, const std::array<Rgb, 16>& palette) {
+  WriteAtomically(path, [&](std::FILE* file) { return EncodeIndexedPng(file, image, palette); });
 }
 
 void WriteSnapshot(const SnapshotRequest& request, const Display& display) {
   if (request.format == SnapshotFormat::kPng) {
-    WriteIndexedPng(request.path, RenderVisiblePage(display), display);
+    WriteIndexedPng(request.path, RenderVisiblePage(display), display.Palette());
     return;
   }
   const std::string text = TextSnapshot(display);

@@ -35,18 +35,18 @@ void BrowserHost::CollectKeys(KeyQueue& queue, long readNumber) {
   bridge_.keysTaken.store(taken);
 }
 
-void BrowserHost::Show(const Display& display) {
-  shown_ = &display;
-  HoldIfAsked(display);
-  presenter_.Offer(display, Clock::now());
+void BrowserHost::Show(const VisiblePicture& picture) {
+  shown_ = &picture;
+  HoldIfAsked(picture);
+  presenter_.Offer(picture, Clock::now());
 }
 
 // The page may ask to hold just before a given keyboard read, with that read's screen painted,
 // so that what it shows can be compared with a snapshot taken at the same read.
-void BrowserHost::HoldIfAsked(const Display& display) {
+void BrowserHost::HoldIfAsked(const VisiblePicture& picture) {
   if (lastRead_ == 0 || bridge_.pauseAtRead.load() != lastRead_) return;
   bridge_.pauseAtRead.store(0);
-  presenter_.PresentAndWait(display, kFrameWaitMs);
+  presenter_.PresentAndWait(picture, kFrameWaitMs);
   const auto read = static_cast<std::int32_t>(lastRead_);
   bridge_.pausedAtRead.store(read);
   WakeWaiters(bridge_.pausedAtRead);
@@ -55,8 +55,7 @@ void BrowserHost::HoldIfAsked(const Display& display) {
   }
 }
 
-bool BrowserHost::WaitForKey(const Display& display) {
-  Show(display);
+bool BrowserHost::WaitForKey() {
   const std::int32_t written = bridge_.keysWritten.load();
   if (written == bridge_.keysTaken.load() && bridge_.closeRequested.load() == 0) {
     WaitWhileEqual(bridge_.keysWritten, written, kKeyWaitMs);

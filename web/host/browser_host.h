@@ -21,22 +21,22 @@ class BrowserHost : public Host {
   BrowserHost(BrowserBridge& bridge, std::vector<ScriptedKey> script);
 
   void Open(const std::string&) override {}
-  void Show(const Display& display) override;
+  void Show(const VisiblePicture& picture) override;
   void CollectKeys(KeyQueue& queue, long readNumber) override;
-  bool WaitForKey(const Display& display) override;
+  bool WaitForKey() override;
   [[nodiscard]] bool CloseRequested() const override;
   // Paints the display as given back (the start-up text screen) as the last frame.
   void Close() override;
   void SleepUntil(Clock::time_point wakeUp) override;
 
  private:
-  void HoldIfAsked(const Display& display);
+  void HoldIfAsked(const VisiblePicture& picture);
 
   BrowserBridge& bridge_;
   FramePresenter presenter_;
   HeadlessHost scriptPlayer_;  // plays the keyboard script as the headless host does
   long lastRead_ = 0;
-  const Display* shown_ = nullptr;  // the machine's display, seen at the last Show
+  const VisiblePicture* shown_ = nullptr;  // the machine's picture, seen at the last Show
   bool closed_ = false;
 };
 

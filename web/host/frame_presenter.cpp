@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "browser_waits.h"
-#include "display/display.h"
-#include "display/page_image.h"
 
 namespace velmo {
 namespace {
@@ -15,30 +13,27 @@ constexpr double kWaitSliceMs = 20;
 
 }  // namespace
 
-FramePresenter::PageIdentity FramePresenter::IdentityOf(const Display& display) {
-  return {display.Mode().number, display.VisiblePage(), display.Visible().version};
-}
-
-void FramePresenter::Offer(const Display& display, Clock::time_point now) {
-  if (IdentityOf(display) == presented_) return;
+void FramePresenter::Offer(const VisiblePicture& picture, Clock::time_point now) {
+  if (!viewer_.Changed(picture)) return;
   if (now - lastFrame_ < kFrameInterval) return;
   if (bridge_.frameState.load() != static_cast<std::int32_t>(FrameState::kFree)) return;
-  Hand(display);
+  Hand(picture);
   lastFrame_ = now;
 }
 
-bool FramePresenter::PresentAndWait(const Display& display, double timeoutMs) {
+bool FramePresenter::PresentAndWait(const VisiblePicture& picture, double timeoutMs) {
   if (!WaitForState(FrameState::kFree, timeoutMs)) return false;
-  Hand(display);
+  Hand(picture);
   lastFrame_ = Clock::now();
   return WaitForState(FrameState::kFree, timeoutMs);
 }
 
-void FramePresenter::Hand(const Display& display) {
-  const IndexedImage image = RenderVisiblePage(display);
+// The page gets the whole picture each time: the copy is small beside the page's own painting.
+void FramePresenter::Hand(const VisiblePicture& picture) {
+  const IndexedImage& image = picture.Image();
   std::memcpy(bridge_.pixels, image.pixels.data(), image.pixels.size());
-  for (std::size_t i = 0; i < display.Palette().size(); ++i) {
-    const Rgb colour = display.Palette()[i];
+  for (std::size_t i = 0; i < picture.Palette().size(); ++i) {
+    const Rgb colour = picture.Palette()[i];
     bridge_.palette[i * 3] = colour.r;
     bridge_.palette[i * 3 + 1] = colour.g;
     bridge_.palette[i * 3 + 2] = colour.b;
@@ -48,7 +43,7 @@ void FramePresenter::Hand(const Display& display) {
   bridge_.framesPresented.fetch_add(1);
   bridge_.frameState.store(static_cast<std::int32_t>(FrameState::kReady));
   WakeWaiters(bridge_.frameState);
-  presented_ = IdentityOf(display);
+  viewer_.Look(picture);
 }
 
 bool FramePresenter::WaitForState(FrameState wanted, double timeoutMs) {

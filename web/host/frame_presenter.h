@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "browser_bridge.h"
+#include "display/visible_picture.h"
 
 namespace velmo {
 
-class Display;
+class VisiblePicture;
 
 class FramePresenter {
  public:
@@ -18,26 +19,19 @@ class FramePresenter {
 
   explicit FramePresenter(BrowserBridge& bridge) : bridge_(bridge) {}
 
-  // Presents `display` if its visible page changed since the last frame, a frame interval has
-  // passed and the page is done with the last frame; otherwise leaves it for a later call.
-  void Offer(const Display& display, Clock::time_point now);
-  // Presents `display` (changed or not), waiting up to `timeoutMs` for the page to take the last
+  // Presents `picture` if it changed since the last frame, a frame interval has passed and the
+  // page is done with the last frame; otherwise leaves it for a later call.
+  void Offer(const VisiblePicture& picture, Clock::time_point now);
+  // Presents `picture` (changed or not), waiting up to `timeoutMs` for the page to take the last
   // frame, then up to `timeoutMs` for this one to be painted. False on a time-out.
-  bool PresentAndWait(const Display& display, double timeoutMs);
+  bool PresentAndWait(const VisiblePicture& picture, double timeoutMs);
 
  private:
-  struct PageIdentity {
-    int mode = -1;
-    int page = -1;
-    std::uint64_t version = 0;
-    friend bool operator==(const PageIdentity&, const PageIdentity&) = default;
-  };
-  static PageIdentity IdentityOf(const Display& display);
-  void Hand(const Display& display);
+  void Hand(const VisiblePicture& picture);
   bool WaitForState(FrameState wanted, double timeoutMs);
 
   BrowserBridge& bridge_;
-  PageIdentity presented_;
+  PictureViewer viewer_;
   Clock::time_point lastFrame_{};
 };
 

@@ -15,9 +15,10 @@ class HeadlessHost : public Host {
   explicit HeadlessHost(std::vector<ScriptedKey> script);
 
   void Open(const std::string&) override {}
-  void Show(const Display&) override {}
+  void Show(const VisiblePicture&) override {}
   void CollectKeys(KeyQueue& queue, long readNumber) override;
-  bool WaitForKey(const Display&) override { return false; }
+  bool WaitForKey() override { return false; }
+  [[nodiscard]] bool ShowsPictures() const override { return false; }
   void Close() override {}
 
  private:

@@ -1,7 +1,7 @@
 // Half-block painting with a cell diff.
 #include "hosts/terminal/block_painter.h"
 
-#include "display/display.h"
+#include "display/visible_picture.h"
 
 namespace velmo {
 namespace {
@@ -97,20 +97,20 @@ void TerminalBlockPainter::WriteCell(int upper, int lower, std::string& out) {
   }
 }
 
-// Versions count up across the whole display, so a row changed since the last paint exactly when
-// its version is above the page's version then.
-void TerminalBlockPainter::FindChangedRows(const Display& display, bool all) {
-  const DisplayPage& page = display.Visible();
-  changedRows_.resize(page.rowVersions.size());
-  for (std::size_t y = 0; y < page.rowVersions.size(); ++y) {
-    changedRows_[y] = all || page.rowVersions[y] > sampledVersion_;
+// Versions count up across the whole picture, so a row changed since the last paint exactly when
+// its version is above the picture's version then.
+void TerminalBlockPainter::FindChangedRows(const VisiblePicture& picture, bool all) {
+  const std::vector<std::uint64_t>& rowVersions = picture.PixelRowVersions();
+  changedRows_.resize(rowVersions.size());
+  for (std::size_t y = 0; y < rowVersions.size(); ++y) {
+    changedRows_[y] = all || rowVersions[y] > sampledVersion_;
   }
-  sampledVersion_ = page.version;
+  sampledVersion_ = picture.Version();
 }
 
-void TerminalBlockPainter::Paint(const Display& display, const CellBlock& block, std::string& out) {
-  SetPalette(display.Palette());
-  const ModeInfo& mode = display.Mode();
+void TerminalBlockPainter::Paint(const VisiblePicture& picture, const CellBlock& block, std::string& out) {
+  SetPalette(picture.Palette());
+  const ModeInfo& mode = picture.Mode();
   const auto cellCount = static_cast<std::size_t>(block.rows) * static_cast<std::size_t>(block.columns);
   const bool newGeometry = !(block == drawnBlock_) || drawn_.size() != cellCount || mode.number != sampledMode_;
   if (newGeometry) {
@@ -119,10 +119,10 @@ void TerminalBlockPainter::Paint(const Display& display, const CellBlock& block,
     known_.assign(cellCount, false);
     sampler_.Reset(mode.width, mode.height, block.columns, block.rows * 2);
   }
-  FindChangedRows(display, newGeometry || display.VisiblePage() != sampledPage_);
+  FindChangedRows(picture, newGeometry || picture.LayoutVersion() != sampledLayout_);
   sampledMode_ = mode.number;
-  sampledPage_ = display.VisiblePage();
-  sampler_.Update(display.Visible().pixels.data(), changedRows_);
+  sampledLayout_ = picture.LayoutVersion();
+  sampler_.Update(picture.Image().pixels.data(), changedRows_);
   const std::vector<std::uint8_t>& samples = sampler_.Output();
   cursorRow_ = cursorColumn_ = -1;  // other output may have moved it since the last paint
   const auto columns = static_cast<std::size_t>(block.columns);

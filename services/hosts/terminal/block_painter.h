@@ -16,7 +16,7 @@
 
 namespace velmo {
 
-class Display;
+class VisiblePicture;
 
 class TerminalBlockPainter {
  public:
@@ -25,7 +25,7 @@ class TerminalBlockPainter {
 
   // Appends to `out` what brings the terminal's cells in `block` to the visible page. The
   // terminal's colour state is assumed to be as this painter left it (Invalidate otherwise).
-  void Paint(const Display& display, const CellBlock& block, std::string& out);
+  void Paint(const VisiblePicture& picture, const CellBlock& block, std::string& out);
   // Forgets what the terminal shows and its colours, so the next paint writes every cell.
   void Invalidate();
 
@@ -35,7 +35,7 @@ class TerminalBlockPainter {
  private:
   void SetPalette(const std::array<Rgb, 16>& palette);
   // Marks the source rows changed since the last paint; all of them for another page or size.
-  void FindChangedRows(const Display& display, bool all);
+  void FindChangedRows(const VisiblePicture& picture, bool all);
   void MoveTo(int row, int column, std::string& out);
   void WriteCell(int upper, int lower, std::string& out);
   void SetColours(int foreground, int background, std::string& out);
@@ -45,7 +45,7 @@ class TerminalBlockPainter {
   std::uint64_t sampledVersion_ = 0;  // the visible page's version at the last paint
   std::vector<bool> changedRows_;
   int sampledMode_ = -1;
-  int sampledPage_ = -1;
+  std::uint64_t sampledLayout_ = 0;
   std::vector<std::uint8_t> drawn_;
   std::vector<bool> known_;            // per cell: drawn_ holds what the terminal shows
   CellBlock drawnBlock_;

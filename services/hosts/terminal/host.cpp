@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "display/display.h"
+#include "display/visible_picture.h"
 #include "errors.h"
 #include "hosts/terminal/session.h"
 #include "machine/key_queue.h"
@@ -89,7 +89,7 @@ TerminalHost::Size TerminalHost::QuerySize() const {
 // A stop waits for the frame to be written; a terminal that went away ends the program.
 void TerminalHost::Write(const std::string& bytes) { WriteFrame(bytes.data(), bytes.size()); }
 
-void TerminalHost::Show(const Display& display) {
+void TerminalHost::Show(const VisiblePicture& picture) {
   const bool resized = TakeResized();
   if (TakeResumed()) {
     ResumeTerminal();
@@ -104,34 +104,32 @@ void TerminalHost::Show(const Display& display) {
     Write(clear);
     drawnVersion_ = 0;
   }
-  const bool changed = display.Visible().version != drawnVersion_ || display.VisiblePage() != drawnPage_ ||
-                       display.Mode().number != drawnMode_;
+  const bool changed = picture.Version() != drawnVersion_ || picture.Mode().number != drawnMode_;
   if (!changed) return;  // nothing new to show: not even a look at the clock
   const Clock::time_point now = Now();
-  const auto interval = display.Mode().IsGraphics() ? picture_.FrameInterval() : kTextFrameInterval;
+  const auto interval = picture.Mode().IsGraphics() ? picture_.FrameInterval() : kTextFrameInterval;
   if (now - lastDraw_ < interval) return;
   lastDraw_ = now;
-  Draw(display);
+  Draw(picture);
 }
 
-void TerminalHost::Draw(const Display& display) {
+void TerminalHost::Draw(const VisiblePicture& picture) {
   std::string out = kBeginFrame;
-  if (display.Mode().number != drawnMode_) {
+  if (picture.Mode().number != drawnMode_) {
     ClearScreen(out);
     graphicsShown_ = false;
   }
-  drawnMode_ = display.Mode().number;
-  drawnPage_ = display.VisiblePage();
-  drawnVersion_ = display.Visible().version;
-  const ModeInfo& mode = display.Mode();
+  drawnMode_ = picture.Mode().number;
+  drawnVersion_ = picture.Version();
+  const ModeInfo& mode = picture.Mode();
   if (mode.IsGraphics()) {
-    DrawGraphics(display, out);
+    DrawGraphics(picture, out);
   } else if (size_.rows < mode.textRows || size_.columns < mode.textColumns) {
     DrawTooSmallMessage(std::to_string(mode.textColumns) + "x" + std::to_string(mode.textRows), out);
   } else {
     const int top = (size_.rows - mode.textRows) / 2;
     const int left = (size_.columns - mode.textColumns) / 2;
-    painter_.Paint(display, top, left, out);
+    painter_.Paint(picture, top, left, out);
   }
   if (out.size() == sizeof kBeginFrame - 1) return;
   out += kEndFrame;
@@ -139,7 +137,7 @@ void TerminalHost::Draw(const Display& display) {
 }
 
 // The graphics modes have no text cursor; the text painter shows it again when it is due.
-void TerminalHost::DrawGraphics(const Display& display, std::string& out) {
+void TerminalHost::DrawGraphics(const VisiblePicture& picture, std::string& out) {
   if (size_.rows < kMinimumGraphicsRows || size_.columns < kMinimumGraphicsColumns) {
     DrawTooSmallMessage(std::to_string(kMinimumGraphicsColumns) + "x" + std::to_string(kMinimumGraphicsRows), out);
     return;
@@ -148,7 +146,7 @@ void TerminalHost::DrawGraphics(const Display& display, std::string& out) {
   if (!pictureChosen_) ChoosePicture();
   if (!graphicsShown_) out += "\x1b[?25l";
   graphicsShown_ = true;
-  picture_.Paint(display, size_.rows, size_.columns, out);
+  picture_.Paint(picture, size_.rows, size_.columns, out);
 }
 
 // A cleared screen shows nothing the painters drew; a kitty picture would outlive the clear.
@@ -188,9 +186,9 @@ void TerminalHost::CollectKeys(KeyQueue& queue, long) {
   for (std::string& key : decoder_.TakeKeys()) queue.Push(std::move(key));
 }
 
-bool TerminalHost::WaitForKey(const Display& display) {
+// The services show the picture again after each wait: without waiting for the frame interval.
+bool TerminalHost::WaitForKey() {
   lastDraw_ = Clock::time_point{};
-  Show(display);
   struct pollfd input {inputFd_, POLLIN, 0};
   ::poll(&input, 1, kWaitSliceMs);
   return true;

@@ -21,9 +21,9 @@ class TerminalHost : public Host {
   ~TerminalHost() override;
 
   void Open(const std::string& programName) override;
-  void Show(const Display& display) override;
+  void Show(const VisiblePicture& picture) override;
   void CollectKeys(KeyQueue& queue, long readNumber) override;
-  bool WaitForKey(const Display& display) override;
+  bool WaitForKey() override;
   void Close() override;
 
   // How the graphics modes are drawn; known once one was shown.
@@ -37,8 +37,8 @@ class TerminalHost : public Host {
     int cellHeight = 0;
   };
   void ChoosePicture();
-  void Draw(const Display& display);
-  void DrawGraphics(const Display& display, std::string& out);
+  void Draw(const VisiblePicture& picture);
+  void DrawGraphics(const VisiblePicture& picture, std::string& out);
   // Appends a clear of the whole screen and forgets what the painters drew.
   void ClearScreen(std::string& out);
   void DrawTooSmallMessage(const std::string& neededSize, std::string& out);
@@ -56,7 +56,6 @@ class TerminalHost : public Host {
   Clock::time_point lastDraw_{};
   Clock::time_point lastInput_{};
   std::uint64_t drawnVersion_ = 0;
-  int drawnPage_ = -1;
   int drawnMode_ = -1;
   bool pictureChosen_ = false;
   bool graphicsShown_ = false;  // the cursor was hidden for a graphics picture

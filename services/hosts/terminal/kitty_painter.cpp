@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "display/display.h"
+#include "display/visible_picture.h"
 #include "display/page_image.h"
 #include "snapshot/png_encoder.h"
 
@@ -14,12 +14,12 @@ namespace {
 constexpr std::size_t kChunk = 4096;  // the protocol's largest payload per escape sequence
 
 // The PNG of the visible page, encoded into memory.
-std::string VisiblePagePng(const Display& display) {
+std::string VisiblePagePng(const VisiblePicture& picture) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* stream = ::open_memstream(&buffer, &size);
   if (stream == nullptr) return {};
-  const bool encoded = EncodeIndexedPng(stream, RenderVisiblePage(display), display.Palette());
+  const bool encoded = EncodeIndexedPng(stream, picture.Image(), picture.Palette());
   std::fclose(stream);
   std::string png = encoded ? std::string(buffer, size) : std::string();
   std::free(buffer);
@@ -47,13 +47,13 @@ std::string Base64(const std::string& bytes) {
 
 void TerminalKittyPainter::AppendRemoval(std::string& out) { out += "\x1b_Ga=d,d=A,q=2\x1b\\"; }
 
-void TerminalKittyPainter::Paint(const Display& display, const CellBlock& block, std::string& out) {
-  const std::uint64_t version = display.Visible().version;
-  if (version == sentVersion_ && display.VisiblePage() == sentPage_ && block == sentBlock_) return;
-  const std::string payload = Base64(VisiblePagePng(display));
+void TerminalKittyPainter::Paint(const VisiblePicture& picture, const CellBlock& block, std::string& out) {
+  const std::uint64_t version = picture.Version();
+  if (version == sentVersion_ && picture.LayoutVersion() == sentLayout_ && block == sentBlock_) return;
+  const std::string payload = Base64(VisiblePagePng(picture));
   if (payload.empty()) return;
   sentVersion_ = version;
-  sentPage_ = display.VisiblePage();
+  sentLayout_ = picture.LayoutVersion();
   sentBlock_ = block;
   out += "\x1b[" + std::to_string(block.top + 1) + ";" + std::to_string(block.left + 1) + "H";
   // Transmit and place image 1 over the block; no replies (q=2), the cursor stays (C=1).

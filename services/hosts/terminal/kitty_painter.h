@@ -9,13 +9,13 @@
 
 namespace velmo {
 
-class Display;
+class VisiblePicture;
 
 class TerminalKittyPainter {
  public:
   // Appends the picture of the visible page, placed at `block`, when the page or the block
   // changed since the last paint (a new picture replaces the last one).
-  void Paint(const Display& display, const CellBlock& block, std::string& out);
+  void Paint(const VisiblePicture& picture, const CellBlock& block, std::string& out);
   // Forgets what the terminal shows, so the next paint sends the picture again.
   void Invalidate() { sentVersion_ = 0; }
   // Removes the picture from the terminal (and frees it there).
@@ -23,7 +23,7 @@ class TerminalKittyPainter {
 
  private:
   std::uint64_t sentVersion_ = 0;
-  int sentPage_ = -1;
+  std::uint64_t sentLayout_ = 0;
   CellBlock sentBlock_;
 };
 

@@ -51,17 +51,17 @@ double TerminalPicture::CellAspect(double fallback) const {
   return aspect >= 1.0 && aspect <= 3.0 ? aspect : fallback;
 }
 
-void TerminalPicture::Paint(const Display& display, int rows, int columns, std::string& out) {
+void TerminalPicture::Paint(const VisiblePicture& picture, int rows, int columns, std::string& out) {
   switch (way_) {
     case PictureWay::kBlocks:
-      blocks_.Paint(display, FitPictureInTerminal(rows, columns, CellAspect(2.0)), out);
+      blocks_.Paint(picture, FitPictureInTerminal(rows, columns, CellAspect(2.0)), out);
       break;
     case PictureWay::kKitty:
-      kitty_.Paint(display, FitPictureInTerminal(rows, columns, CellAspect(2.0)), out);
+      kitty_.Paint(picture, FitPictureInTerminal(rows, columns, CellAspect(2.0)), out);
       break;
     case PictureWay::kSixel:
       // The last row stays free: a sixel image that ends on it would scroll the screen.
-      sixel_.Paint(display, FitPictureInTerminal(std::max(rows - 1, 1), columns, CellAspect(2.0)), cellWidth_,
+      sixel_.Paint(picture, FitPictureInTerminal(std::max(rows - 1, 1), columns, CellAspect(2.0)), cellWidth_,
                    cellHeight_, out);
       break;
   }

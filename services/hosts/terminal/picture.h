@@ -14,7 +14,7 @@
 
 namespace velmo {
 
-class Display;
+class VisiblePicture;
 
 enum class PictureWay { kBlocks, kSixel, kKitty };
 
@@ -33,7 +33,7 @@ class TerminalPicture {
   [[nodiscard]] double CellAspect(double fallback) const;
 
   // Appends what brings a terminal of `rows` x `columns` cells to the visible page, 4:3 and centred.
-  void Paint(const Display& display, int rows, int columns, std::string& out);
+  void Paint(const VisiblePicture& picture, int rows, int columns, std::string& out);
   // Forgets what the terminal shows.
   void Invalidate();
   // Appends what removes a picture that would outlive a clear of the screen (kitty's).

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "display/display.h"
+#include "display/visible_picture.h"
 
 namespace velmo {
 namespace {
@@ -71,9 +71,9 @@ std::string EncodeSixel(const std::vector<std::uint8_t>& pixels, int width, int 
   return out;
 }
 
-void TerminalSixelPainter::Scale(const Display& display, int width, int height) {
-  const ModeInfo& mode = display.Mode();
-  const std::uint8_t* source = display.Visible().pixels.data();
+void TerminalSixelPainter::Scale(const VisiblePicture& picture, int width, int height) {
+  const ModeInfo& mode = picture.Mode();
+  const std::uint8_t* source = picture.Image().pixels.data();
   if (width < mode.width || height < mode.height) {
     sampler_.Sample(source, mode.width, mode.height, width, height, scaled_);
     return;
@@ -88,18 +88,18 @@ void TerminalSixelPainter::Scale(const Display& display, int width, int height) 
   }
 }
 
-void TerminalSixelPainter::Paint(const Display& display, const CellBlock& block, int cellWidth, int cellHeight,
+void TerminalSixelPainter::Paint(const VisiblePicture& picture, const CellBlock& block, int cellWidth, int cellHeight,
                                  std::string& out) {
-  const std::uint64_t version = display.Visible().version;
-  if (version == sentVersion_ && display.VisiblePage() == sentPage_ && block == sentBlock_) return;
+  const std::uint64_t version = picture.Version();
+  if (version == sentVersion_ && picture.LayoutVersion() == sentLayout_ && block == sentBlock_) return;
   sentVersion_ = version;
-  sentPage_ = display.VisiblePage();
+  sentLayout_ = picture.LayoutVersion();
   sentBlock_ = block;
   const int width = block.columns * cellWidth;
   const int height = block.rows * cellHeight;
-  Scale(display, width, height);
+  Scale(picture, width, height);
   out += "\x1b[" + std::to_string(block.top + 1) + ";" + std::to_string(block.left + 1) + "H";
-  out += EncodeSixel(scaled_, width, height, display.Palette());
+  out += EncodeSixel(scaled_, width, height, picture.Palette());
 }
 
 }  // namespace velmo

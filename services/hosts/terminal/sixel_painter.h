@@ -14,23 +14,23 @@
 
 namespace velmo {
 
-class Display;
+class VisiblePicture;
 
 class TerminalSixelPainter {
  public:
   // Appends the picture of the visible page over `block`, whose cells are `cellWidth` x
   // `cellHeight` pixels, when the page or the block changed since the last paint.
-  void Paint(const Display& display, const CellBlock& block, int cellWidth, int cellHeight, std::string& out);
+  void Paint(const VisiblePicture& picture, const CellBlock& block, int cellWidth, int cellHeight, std::string& out);
   // Forgets what the terminal shows, so the next paint sends the picture again.
   void Invalidate() { sentVersion_ = 0; }
 
  private:
-  void Scale(const Display& display, int width, int height);
+  void Scale(const VisiblePicture& picture, int width, int height);
 
   ThinLineSampler sampler_;
   std::vector<std::uint8_t> scaled_;
   std::uint64_t sentVersion_ = 0;
-  int sentPage_ = -1;
+  std::uint64_t sentLayout_ = 0;
   CellBlock sentBlock_;
 };
 

@@ -2,7 +2,7 @@
 #include "hosts/terminal/text_painter.h"
 
 #include "display/cp437.h"
-#include "display/display.h"
+#include "display/visible_picture.h"
 #include "display/utf8.h"
 
 namespace velmo {
@@ -21,19 +21,19 @@ void TerminalTextPainter::Invalidate() {
   cursorRow_ = -1;
 }
 
-void TerminalTextPainter::WriteAttribute(const Display& display, std::uint8_t attribute, std::string& out) {
+void TerminalTextPainter::WriteAttribute(const VisiblePicture& picture, std::uint8_t attribute, std::string& out) {
   if (drawnAttribute_ == attribute) return;
-  const Rgb& foreground = display.Palette()[attribute & 0x0F];
-  const Rgb& background = display.Palette()[(attribute >> 4) & 0x07];
+  const Rgb& foreground = picture.Palette()[attribute & 0x0F];
+  const Rgb& background = picture.Palette()[(attribute >> 4) & 0x07];
   out += "\x1b[0;";
   if (attribute & 0x80) out += "5;";
   out += ColourParameters(depth_, foreground, false) + ";" + ColourParameters(depth_, background, true) + "m";
   drawnAttribute_ = attribute;
 }
 
-void TerminalTextPainter::Paint(const Display& display, int top, int left, std::string& out) {
-  const ModeInfo& mode = display.Mode();
-  const std::vector<TextCell>& cells = display.Visible().cells;
+void TerminalTextPainter::Paint(const VisiblePicture& picture, int top, int left, std::string& out) {
+  const ModeInfo& mode = picture.Mode();
+  const std::vector<TextCell>& cells = picture.Cells();
   if (drawn_.size() != cells.size()) {
     drawn_.assign(cells.size(), TextCell{0, 0});
     drawnAttribute_ = -1;
@@ -46,7 +46,7 @@ void TerminalTextPainter::Paint(const Display& display, int top, int left, std::
       const TextCell cell = cells[static_cast<std::size_t>(index)];
       if (drawn_[static_cast<std::size_t>(index)] == cell) continue;
       if (index != nextIndex) MoveTo(top + row, left + column, out);
-      WriteAttribute(display, cell.attribute, out);
+      WriteAttribute(picture, cell.attribute, out);
       const char32_t shown = cell.character == 0 ? U' ' : Cp437ToUnicode(cell.character);
       AppendUtf8(out, shown);
       drawn_[static_cast<std::size_t>(index)] = cell;
@@ -54,13 +54,15 @@ void TerminalTextPainter::Paint(const Display& display, int top, int left, std::
       nextIndex = column + 1 < mode.textColumns ? index + 1 : -1;
     }
   }
-  const int shownNow = display.cursor.shown ? 1 : 0;
+  // The terminal blinks its own cursor: only its place and whether it shows are ours.
+  const DrawnCursor place = picture.CursorPlace();
+  const int shownNow = place.row >= 0 ? 1 : 0;
   const bool wrote = out.size() != startSize;
-  const bool moved = display.cursor.row != cursorRow_ || display.cursor.column != cursorColumn_;
+  const bool moved = place.row + 1 != cursorRow_ || place.column + 1 != cursorColumn_;
   if (shownNow == 1 && (wrote || moved || cursorShown_ != 1)) {
-    MoveTo(top + display.cursor.row - 1, left + display.cursor.column - 1, out);
-    cursorRow_ = display.cursor.row;
-    cursorColumn_ = display.cursor.column;
+    MoveTo(top + place.row, left + place.column, out);
+    cursorRow_ = place.row + 1;
+    cursorColumn_ = place.column + 1;
   }
   if (shownNow != cursorShown_) {
     out += shownNow == 1 ? "\x1b[?25h" : "\x1b[?25l";

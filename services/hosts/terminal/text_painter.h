@@ -10,7 +10,7 @@
 
 namespace velmo {
 
-class Display;
+class VisiblePicture;
 
 class TerminalTextPainter {
  public:
@@ -18,12 +18,12 @@ class TerminalTextPainter {
 
   // Appends to `out` what brings the terminal to the visible page, its top left cell at the
   // 0-based terminal cell (top, left); the cursor is placed and shown as the display has it.
-  void Paint(const Display& display, int top, int left, std::string& out);
+  void Paint(const VisiblePicture& picture, int top, int left, std::string& out);
   // Forgets what the terminal shows, so the next paint writes every cell.
   void Invalidate();
 
  private:
-  void WriteAttribute(const Display& display, std::uint8_t attribute, std::string& out);
+  void WriteAttribute(const VisiblePicture& picture, std::uint8_t attribute, std::string& out);
 
   TerminalColourDepth depth_;
   std::vector<TextCell> drawn_;

@@ -45,12 +45,9 @@ void WindowHost::Open(const std::string& programName) {
   WatchForDisplayLoss(programName, video_->DriverName() == "x11");
   SDL_StartTextInput();
   // Measured on the start-up screen, before the program's clock matters.
-  const Display startup;
-  frame_.Update(startup, BlinkPhase{});
-  presenter_ = ChoosePresenter(window_.get(), frame_, path_);
+  const VisiblePicture startup;
+  presenter_ = ChoosePresenter(window_.get(), startup, path_);
   if (!presenter_) throw SettingError(kHostSetting, std::string("cannot draw into the window: ") + SDL_GetError());
-  frame_.Invalidate();
-  openedAt_ = Now();
 }
 
 // The largest whole multiple of 640x480 that fits the desktop (the main display's area less its
@@ -73,15 +70,15 @@ void WindowHost::Close() {
   video_.reset();
 }
 
-void WindowHost::Show(const Display& display) {
+void WindowHost::Show(const VisiblePicture& picture) {
   if (!window_) return;
-  for (; screenshotsAsked_ > 0; --screenshotsAsked_) SaveScreenshot(display, programName_);
+  for (; screenshotsAsked_ > 0; --screenshotsAsked_) SaveScreenshot(picture, programName_);
   const Clock::time_point now = Now();
   if (now - lastPresent_ < kPresentInterval) return;
-  const bool changed = frame_.Update(display, BlinkPhaseAt(now - openedAt_));
-  if (!changed && !redrawAll_) return;
+  if (!viewer_.Changed(picture) && !redrawAll_) return;
   lastPresent_ = now;
-  presenter_->Present(frame_, frame_.TakeChangedRows(), redrawAll_);
+  const PictureChanges changes = viewer_.Look(picture);
+  presenter_->Present(picture, changes.pixelRows, redrawAll_ || changes.everything);
   redrawAll_ = false;
 }
 
@@ -96,9 +93,8 @@ void WindowHost::CollectKeys(KeyQueue& queue, long) {
   arrived_.clear();
 }
 
-bool WindowHost::WaitForKey(const Display& display) {
+bool WindowHost::WaitForKey() {
   if (!window_) return false;
-  Show(display);
   if (!arrived_.empty() || closeRequested_) return true;
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, kWaitSliceMs) != 0) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hosts/host.h"
-#include "hosts/window/frame.h"
+#include "display/visible_picture.h"
 #include "hosts/window/presenter.h"
 #include "hosts/window/render_choice.h"
 #include "hosts/window/sdl.h"
@@ -27,10 +27,10 @@ class WindowHost : public Host {
   void Open(const std::string& programName) override;
   // Presents at most 70 times a second, only when the picture changed; never waits for the
   // display's refresh.
-  void Show(const Display& display) override;
+  void Show(const VisiblePicture& picture) override;
   void CollectKeys(KeyQueue& queue, long readNumber) override;
-  // Waits up to a short slice for an event, keeping the window drawn and responsive.
-  bool WaitForKey(const Display& display) override;
+  // Waits up to a short slice for an event, keeping the window responsive.
+  bool WaitForKey() override;
   // True after the window's close button. A display server that went away ends the program
   // from inside these calls: a message on standard error, then ProgramExit with status 1.
   [[nodiscard]] bool CloseRequested() const override { return closeRequested_; }
@@ -52,11 +52,10 @@ class WindowHost : public Host {
   RenderPath path_;
   SdlWindow window_;
   std::unique_ptr<WindowPresenter> presenter_;
-  WindowFrame frame_;
+  PictureViewer viewer_;
   std::string programName_;
   std::vector<std::string> arrived_;  // keys in the order they were typed
   int screenshotsAsked_ = 0;
-  Clock::time_point openedAt_{};
   Clock::time_point lastPresent_{};
   Clock::time_point lastPump_{};
   bool redrawAll_ = true;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "hosts/window/frame.h"
+#include "display/visible_picture.h"
 
 namespace velmo {
 
@@ -18,7 +18,7 @@ class WindowPresenter {
   // Shows `frame` in the window, 4:3 and centred with black bars. Only `changed` rows need to
   // go out, unless `everything` (the window was exposed) or the window's or the frame's size
   // changed since the last present. Never waits for the display's refresh.
-  virtual void Present(const WindowFrame& frame, const std::vector<RowSpan>& changed, bool everything) = 0;
+  virtual void Present(const VisiblePicture& frame, const std::vector<RowSpan>& changed, bool everything) = 0;
   // "surface" or "renderer", for reports.
   [[nodiscard]] virtual const char* Name() const = 0;
 };

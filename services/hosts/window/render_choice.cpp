@@ -20,7 +20,7 @@ double ProcessCpuSeconds() {
 }
 
 // CPU seconds per full present, after one present that warms caches and compiles shaders.
-double CostPerPresent(WindowPresenter& presenter, const WindowFrame& frame) {
+double CostPerPresent(WindowPresenter& presenter, const VisiblePicture& frame) {
   presenter.Present(frame, {}, true);
   const double start = ProcessCpuSeconds();
   for (int i = 0; i < kMeasuredPresents; ++i) presenter.Present(frame, {}, true);
@@ -34,7 +34,7 @@ std::unique_ptr<WindowPresenter> Make(SDL_Window* window, RenderPath path) {
 
 }  // namespace
 
-std::unique_ptr<WindowPresenter> ChoosePresenter(SDL_Window* window, const WindowFrame& frame, RenderPath path) {
+std::unique_ptr<WindowPresenter> ChoosePresenter(SDL_Window* window, const VisiblePicture& frame, RenderPath path) {
   if (path != RenderPath::kMeasure) return Make(window, path);
   // A window has either a renderer or a surface: measure the renderer first and let it go.
   double rendererCost = std::numeric_limits<double>::infinity();

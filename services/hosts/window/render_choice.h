@@ -14,6 +14,6 @@ enum class RenderPath { kMeasure, kSurface, kRenderer };
 
 // A presenter for `window`, showing `frame`; kMeasure measures both. Nullptr when neither path
 // can draw into the window.
-std::unique_ptr<WindowPresenter> ChoosePresenter(SDL_Window* window, const WindowFrame& frame, RenderPath path);
+std::unique_ptr<WindowPresenter> ChoosePresenter(SDL_Window* window, const VisiblePicture& frame, RenderPath path);
 
 }  // namespace velmo

@@ -13,7 +13,7 @@ std::unique_ptr<RendererPresenter> RendererPresenter::Create(SDL_Window* window)
 
 // (Re)creates the textures when the frame's size or the magnification changed; true when the
 // picture must be uploaded whole.
-bool RendererPresenter::PrepareTextures(const WindowFrame& frame, const PixelRect& output) {
+bool RendererPresenter::PrepareTextures(const VisiblePicture& frame, const PixelRect& output) {
   const int width = frame.Image().width;
   const int height = frame.Image().height;
   bool fresh = false;
@@ -49,7 +49,7 @@ bool RendererPresenter::PrepareTextures(const WindowFrame& frame, const PixelRec
   return fresh;
 }
 
-void RendererPresenter::Upload(const WindowFrame& frame, RowSpan rows) {
+void RendererPresenter::Upload(const VisiblePicture& frame, RowSpan rows) {
   const IndexedImage& image = frame.Image();
   const auto begin = static_cast<std::size_t>(rows.first) * static_cast<std::size_t>(image.width);
   const auto end = static_cast<std::size_t>(rows.end) * static_cast<std::size_t>(image.width);
@@ -73,7 +73,7 @@ void RendererPresenter::Draw(const PixelRect& output) {
   SDL_RenderPresent(renderer);
 }
 
-void RendererPresenter::Present(const WindowFrame& frame, const std::vector<RowSpan>& changed, bool everything) {
+void RendererPresenter::Present(const VisiblePicture& frame, const std::vector<RowSpan>& changed, bool everything) {
   if (frame.Image().width == 0) return;
   int width = 0;
   int height = 0;

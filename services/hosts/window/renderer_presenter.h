@@ -17,13 +17,13 @@ class RendererPresenter : public WindowPresenter {
   // Nullptr when SDL offers no renderer for the window.
   static std::unique_ptr<RendererPresenter> Create(SDL_Window* window);
 
-  void Present(const WindowFrame& frame, const std::vector<RowSpan>& changed, bool everything) override;
+  void Present(const VisiblePicture& frame, const std::vector<RowSpan>& changed, bool everything) override;
   [[nodiscard]] const char* Name() const override { return "renderer"; }
 
  private:
   explicit RendererPresenter(SdlRenderer renderer) : renderer_(std::move(renderer)) {}
-  bool PrepareTextures(const WindowFrame& frame, const PixelRect& output);
-  void Upload(const WindowFrame& frame, RowSpan rows);
+  bool PrepareTextures(const VisiblePicture& frame, const PixelRect& output);
+  void Upload(const VisiblePicture& frame, RowSpan rows);
   void Draw(const PixelRect& output);
 
   SdlRenderer renderer_;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/window/frame.h"
+#include "display/visible_picture.h"
 #include "display/page_image.h"
 
 namespace velmo {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "display/page_image.h"
+#include "display/visible_picture.h"
 #include "snapshot/snapshot.h"
 
 namespace velmo {
@@ -21,10 +21,10 @@ std::string NextScreenshotPath(const std::string& folder, const std::string& pro
   }
 }
 
-std::string SaveScreenshot(const Display& display, const std::string& programName) {
+std::string SaveScreenshot(const VisiblePicture& picture, const std::string& programName) {
   const std::string path = NextScreenshotPath(".", programName);
   try {
-    WriteIndexedPng(path, RenderVisiblePage(display), display);
+    WriteIndexedPng(path, picture.Image(), picture.Palette());
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "%s: screenshot not saved: %s\n", programName.c_str(), error.what());
     return "";

@@ -1,4 +1,4 @@
-// Screenshots on the user's request: the visible page as an indexed PNG like the snapshots,
+// Screenshots on the user's request: what the window shows as an indexed PNG like the snapshots,
 // named after the program with a running number, never overwriting an existing file.
 #pragma once
 
@@ -6,13 +6,13 @@
 
 namespace velmo {
 
-class Display;
+class VisiblePicture;
 
 // "<folder>/<program>-001.png", or the first higher number whose file does not exist yet.
 std::string NextScreenshotPath(const std::string& folder, const std::string& programName);
 
-// Saves the visible page in the current folder. Returns the path written, or "" when the file
-// could not be written (the program goes on either way).
-std::string SaveScreenshot(const Display& display, const std::string& programName);
+// Saves the picture in the current folder. Returns the path written, or "" when the file could
+// not be written (the program goes on either way).
+std::string SaveScreenshot(const VisiblePicture& picture, const std::string& programName);
 
 }  // namespace velmo

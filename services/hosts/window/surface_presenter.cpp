@@ -32,12 +32,12 @@ std::unique_ptr<SurfacePresenter> SurfacePresenter::Create(SDL_Window* window) {
   return std::unique_ptr<SurfacePresenter>(new SurfacePresenter(window));
 }
 
-bool SurfacePresenter::Matches(const SDL_Surface* surface, const WindowFrame& frame) const {
+bool SurfacePresenter::Matches(const SDL_Surface* surface, const VisiblePicture& frame) const {
   return surface == configuredSurface_ && surface->w == surfaceWidth_ && surface->h == surfaceHeight_ &&
          frame.Image().width == frameWidth_ && frame.Image().height == frameHeight_ && frame.Palette() == palette_;
 }
 
-void SurfacePresenter::Configure(SDL_Surface* surface, const WindowFrame& frame) {
+void SurfacePresenter::Configure(SDL_Surface* surface, const VisiblePicture& frame) {
   configuredSurface_ = surface;
   surfaceWidth_ = surface->w;
   surfaceHeight_ = surface->h;
@@ -56,7 +56,7 @@ void SurfacePresenter::Configure(SDL_Surface* surface, const WindowFrame& frame)
   scaler_.Configure(frameWidth_, frameHeight_, FitFourByThree(surface->w, surface->h));
 }
 
-void SurfacePresenter::Present(const WindowFrame& frame, const std::vector<RowSpan>& changed, bool everything) {
+void SurfacePresenter::Present(const VisiblePicture& frame, const std::vector<RowSpan>& changed, bool everything) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || frame.Image().width == 0) return;
   if (everything || !Matches(surface, frame)) {
@@ -67,7 +67,7 @@ void SurfacePresenter::Present(const WindowFrame& frame, const std::vector<RowSp
   }
 }
 
-void SurfacePresenter::PresentEverything(SDL_Surface* surface, const WindowFrame& frame) {
+void SurfacePresenter::PresentEverything(SDL_Surface* surface, const VisiblePicture& frame) {
   scaler_.ConvertRows(frame.Image(), colours_, {0, frameHeight_});
   SDL_Surface* target = standIn_ ? standIn_.get() : surface;
   SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
@@ -76,7 +76,7 @@ void SurfacePresenter::PresentEverything(SDL_Surface* surface, const WindowFrame
   SDL_UpdateWindowSurface(window_);
 }
 
-void SurfacePresenter::PresentRows(SDL_Surface* surface, const WindowFrame& frame, const std::vector<RowSpan>& changed) {
+void SurfacePresenter::PresentRows(SDL_Surface* surface, const VisiblePicture& frame, const std::vector<RowSpan>& changed) {
   const PixelRect& output = scaler_.Output();
   rects_.clear();
   for (const RowSpan& rows : changed) {

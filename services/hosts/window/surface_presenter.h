@@ -17,15 +17,15 @@ class SurfacePresenter : public WindowPresenter {
   // Nullptr when the window has no surface to draw into.
   static std::unique_ptr<SurfacePresenter> Create(SDL_Window* window);
 
-  void Present(const WindowFrame& frame, const std::vector<RowSpan>& changed, bool everything) override;
+  void Present(const VisiblePicture& frame, const std::vector<RowSpan>& changed, bool everything) override;
   [[nodiscard]] const char* Name() const override { return "surface"; }
 
  private:
   explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
-  [[nodiscard]] bool Matches(const SDL_Surface* surface, const WindowFrame& frame) const;
-  void Configure(SDL_Surface* surface, const WindowFrame& frame);
-  void PresentEverything(SDL_Surface* surface, const WindowFrame& frame);
-  void PresentRows(SDL_Surface* surface, const WindowFrame& frame, const std::vector<RowSpan>& changed);
+  [[nodiscard]] bool Matches(const SDL_Surface* surface, const VisiblePicture& frame) const;
+  void Configure(SDL_Surface* surface, const VisiblePicture& frame);
+  void PresentEverything(SDL_Surface* surface, const VisiblePicture& frame);
+  void PresentRows(SDL_Surface* surface, const VisiblePicture& frame, const std::vector<RowSpan>& changed);
   // Writes output rows into the drawing target and, through the stand-in, into the window.
   void WriteOutputRows(SDL_Surface* surface, RowSpan rows);
 

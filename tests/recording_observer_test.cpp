@@ -1,4 +1,4 @@
-// The recorder around the headless host, timed by the machine clock: which pictures become
+// The recorder watching a headless machine, timed by the machine clock: which pictures become
 // frames, how long each stays, and what the GIF holds when read back.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 #include "machine/machine.h"
 #include "program.h"
 #include "recording/recording.h"
-#include "recording/host.h"
 #include "recording_gif_reader.h"
 #include "screen.h"
 #include "test_support.h"
@@ -34,7 +33,8 @@ std::vector<IndexedImage> expectedPictures;
 void Wait(milliseconds time) { CurrentMachine().clock.Charge(time); }
 Display& Screen() { return CurrentMachine().display; }
 void Read() { PollKey(); }
-void Expect() { expectedPictures.push_back(StretchToFrame(RenderVisiblePage(Screen()))); }
+// The recording holds exactly what the machine's one picture showed (the text cursor too).
+void Expect() { expectedPictures.push_back(StretchToFrame(CurrentMachine().Picture().Image())); }
 
 // Reads come 60 µs apart at least (a keyboard read's cost), which the hundredths round away.
 void TimedPictures() {
@@ -76,14 +76,15 @@ class RecordingHostTest : public ::testing::Test {
     path_ = folder_ + "/run.gif";
   }
 
-  // Runs `routine` on a headless machine whose host records, wired as a program's entry wires it.
+  // Runs `routine` on a headless machine watched by the recorder, wired as a program's entry
+  // wires it.
   int Run(void (*routine)()) {
     Settings settings;
     settings.host = HostKind::kHeadless;
     settings.recordPath = path_;
-    auto host = WithRecording(std::make_unique<HeadlessHost>(std::vector<ScriptedKey>{}), settings);
-    Machine machine("test", std::move(host), settings);
-    TimeRecordingByMachineClock(machine.HostDevice(), machine.clock);
+    std::unique_ptr<PictureObserver> recorder = MakeRecorder(settings);
+    Machine machine("test", std::make_unique<HeadlessHost>(std::vector<ScriptedKey>{}), settings);
+    machine.Observe(std::move(recorder));
     MachineBinding binding(machine);
     return RunOnMachine(machine, routine);
   }
@@ -121,6 +122,7 @@ void TextThenMode9() {
   ClearScreen();
   PrintText("Text row one", true);
   Read();
+  EXPECT_EQ(CurrentMachine().Picture().Image().pixels[(16 + 13) * 640], 14);  // the cursor, on row 2
   Expect();
   Wait(milliseconds(500));
   SetScreenMode(9, 0, 0);

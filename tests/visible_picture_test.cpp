@@ -1,0 +1,228 @@
+// The one visible picture: what the monitor shows of the visible page (cursor, blinking, pages,
+// printed text), which rows each viewer is told changed, and the blink phases of the machine clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "display/display.h"
+#include "display/modes.h"
+#include "display/visible_picture.h"
+#include "hosts/headless/host.h"
+#include "screen.h"
+#include "test_support.h"
+
+namespace velmo {
+namespace {
+
+constexpr BlinkPhase kAllOn{true, true};
+
+std::uint8_t PixelOf(const VisiblePicture& picture, int x, int y) {
+  return picture.Image().pixels[static_cast<std::size_t>(y * picture.Image().width + x)];
+}
+
+TEST(BlinkPhaseTest, CursorTogglesEveryEightFramesAndCharactersEverySixteen) {
+  struct Case {
+    int frame;
+    BlinkPhase phase;
+  };
+  for (const Case& c : {Case{0, {true, true}}, Case{7, {true, true}}, Case{8, {true, false}}, Case{15, {true, false}},
+                        Case{16, {false, true}}, Case{24, {false, false}}, Case{32, {true, true}}}) {
+    EXPECT_EQ(BlinkPhaseAtFrame(c.frame), c.phase) << "frame " << c.frame;
+  }
+}
+
+TEST(BlinkPhaseTest, TheRefreshIsSeventyHertzButSixtyInThe480LineMode) {
+  EXPECT_EQ(RefreshRateHz(TextMode()), 70);
+  EXPECT_EQ(RefreshRateHz(*FindMode(9)), 70);
+  EXPECT_EQ(RefreshRateHz(*FindMode(12)), 60);
+}
+
+class TextFrameTest : public ::testing::Test {
+ protected:
+  TextFrameTest() {
+    display.SetMode(TextMode());
+    display.foreground = 7;
+    display.background = 1;
+    display.ClearActivePage();
+    display.cursor.shown = false;
+    Changed(kAllOn);
+  }
+  // Updates the picture in `phase`; the pixel rows the viewer is told changed.
+  std::vector<RowSpan> Changed(BlinkPhase phase) {
+    picture.Update(display, phase);
+    return viewer.Look(picture).pixelRows;
+  }
+  Display display;
+  VisiblePicture picture;
+  PictureViewer viewer;
+};
+
+TEST_F(TextFrameTest, RendersCellsWithTheTextFontAt640x400) {
+  EXPECT_EQ(picture.Image().width, 640);
+  EXPECT_EQ(picture.Image().height, 400);
+  EXPECT_EQ(PixelOf(picture, 0, 0), 1);      // blue background
+  EXPECT_EQ(PixelOf(picture, 639, 399), 1);
+}
+
+TEST_F(TextFrameTest, ReportsOnlyTheRowsOfChangedCells) {
+  display.PutCharacter(13, 5, 'A');
+  picture.Update(display, kAllOn);
+  const PictureChanges changes = viewer.Look(picture);
+  EXPECT_EQ(changes.pixelRows, (std::vector<RowSpan>{{192, 208}}));
+  EXPECT_EQ(changes.cellRows, (std::vector<RowSpan>{{12, 13}}));
+  EXPECT_FALSE(changes.everything);
+  picture.Update(display, kAllOn);
+  EXPECT_FALSE(viewer.Changed(picture));
+  EXPECT_FALSE(viewer.Look(picture).Any());
+}
+
+TEST_F(TextFrameTest, DrawsTheCursorAsAnUnderlineInTheCharactersColourWhileShownAndOn) {
+  display.PutCharacter(3, 10, ' ');
+  display.cursor = Cursor{3, 10, true};
+  const int left = 9 * 8;
+  const int top = 2 * 16;
+  EXPECT_EQ(Changed(kAllOn), (std::vector<RowSpan>{{32, 48}}));
+  EXPECT_EQ(picture.CursorPlace(), (DrawnCursor{2, 9}));
+  for (int line = 0; line < 16; ++line) {
+    const std::uint8_t expected = (line == 13 || line == 14) ? 7 : 1;
+    EXPECT_EQ(PixelOf(picture, left, top + line), expected) << "scan line " << line;
+    EXPECT_EQ(PixelOf(picture, left + 7, top + line), expected) << "scan line " << line;
+  }
+  EXPECT_EQ(PixelOf(picture, left + 8, top + 13), 1);  // the next cell has none
+
+  EXPECT_EQ(Changed(BlinkPhase{true, false}), (std::vector<RowSpan>{{32, 48}}));  // blinks off
+  EXPECT_EQ(PixelOf(picture, left, top + 13), 1);
+  EXPECT_EQ(picture.CursorPlace(), (DrawnCursor{2, 9}));  // still there, only not drawn
+
+  display.cursor = Cursor{5, 1, true};  // moves while off: the old row stays as it is
+  EXPECT_TRUE(Changed(BlinkPhase{true, false}).empty());
+  EXPECT_EQ(Changed(kAllOn), (std::vector<RowSpan>{{64, 80}}));
+  EXPECT_EQ(PixelOf(picture, 0, 64 + 13), 7);
+}
+
+TEST_F(TextFrameTest, BlinkingCharactersVanishInTheOffPhaseAndOthersStay) {
+  display.foreground = 16 + 15;  // blinking bright white
+  display.PutCharacter(1, 1, 0xDB);  // full block
+  display.foreground = 15;
+  display.PutCharacter(2, 1, 0xDB);
+  Changed(kAllOn);
+  EXPECT_EQ(PixelOf(picture, 3, 8), 15);
+
+  EXPECT_EQ(Changed(BlinkPhase{false, true}), (std::vector<RowSpan>{{0, 16}}));  // only the blinking row
+  EXPECT_EQ(PixelOf(picture, 3, 8), 1);
+  EXPECT_EQ(PixelOf(picture, 3, 16 + 8), 15);
+}
+
+TEST(GraphicsFrameTest, CopiesOnlyChangedPixelRowsAndAllRowsOnAPageSwitch) {
+  Display display;
+  display.SetMode(*FindMode(9));
+  VisiblePicture picture;
+  PictureViewer viewer;
+  picture.Update(display, kAllOn);
+  PictureChanges changes = viewer.Look(picture);
+  EXPECT_TRUE(changes.everything);
+  EXPECT_EQ(changes.pixelRows, (std::vector<RowSpan>{{0, 350}}));
+  EXPECT_EQ(picture.Image().width, 640);
+  EXPECT_EQ(picture.Image().height, 350);
+
+  display.FillRect(10, 20, 30, 22, 4);
+  display.PlotPixel(5, 100, 2);
+  picture.Update(display, kAllOn);
+  changes = viewer.Look(picture);
+  EXPECT_EQ(changes.pixelRows, (std::vector<RowSpan>{{20, 23}, {100, 101}}));
+  EXPECT_TRUE(changes.cellRows.empty());
+  EXPECT_EQ(PixelOf(picture, 10, 21), 4);
+  EXPECT_EQ(PixelOf(picture, 5, 100), 2);
+
+  display.SelectPages(1, 1);  // the other page shows: everything may differ
+  picture.Update(display, kAllOn);
+  EXPECT_EQ(viewer.Look(picture).pixelRows, (std::vector<RowSpan>{{0, 350}}));
+  EXPECT_EQ(PixelOf(picture, 10, 21), 0);
+}
+
+TEST(GraphicsFrameTest, ANewModeResizesThePicture) {
+  Display display;
+  display.SetMode(*FindMode(9));
+  VisiblePicture picture;
+  PictureViewer viewer;
+  picture.Update(display, kAllOn);
+  viewer.Look(picture);
+  display.SetMode(*FindMode(12));
+  picture.Update(display, kAllOn);
+  EXPECT_EQ(picture.Image().height, 480);
+  const PictureChanges changes = viewer.Look(picture);
+  EXPECT_TRUE(changes.everything);
+  EXPECT_EQ(changes.pixelRows, (std::vector<RowSpan>{{0, 480}}));
+}
+
+// Characters printed in a graphics mode are known as cells, so a host can show them as text.
+TEST(GraphicsFrameTest, KnowsTheCellsTextWasPrintedIntoWithTheirColour) {
+  Display display;
+  display.SetMode(*FindMode(12));
+  display.foreground = 14;
+  display.PutCharacter(2, 3, 'Q');
+  VisiblePicture picture;
+  PictureViewer viewer;
+  picture.Update(display, kAllOn);
+  viewer.Look(picture);
+  EXPECT_EQ(picture.Cells()[80 + 2], (TextCell{'Q', 14}));
+  EXPECT_EQ(picture.Cells()[0], (TextCell{' ', 0}));
+
+  display.PutCharacter(5, 1, 'x');
+  picture.Update(display, kAllOn);
+  EXPECT_EQ(viewer.Look(picture).cellRows, (std::vector<RowSpan>{{4, 5}}));
+}
+
+// Each viewer learns every change once, whenever it looks.
+TEST(GraphicsFrameTest, ViewersLookingAtDifferentTimesEachSeeAllChanges) {
+  Display display;
+  display.SetMode(*FindMode(12));
+  VisiblePicture picture;
+  PictureViewer often;
+  PictureViewer seldom;
+  picture.Update(display, kAllOn);
+  often.Look(picture);
+  seldom.Look(picture);
+  display.FillRect(0, 10, 9, 10, 3);
+  picture.Update(display, kAllOn);
+  EXPECT_EQ(often.Look(picture).pixelRows, (std::vector<RowSpan>{{10, 11}}));
+  display.FillRect(0, 40, 9, 41, 3);
+  picture.Update(display, kAllOn);
+  EXPECT_EQ(often.Look(picture).pixelRows, (std::vector<RowSpan>{{40, 42}}));
+  EXPECT_EQ(seldom.Look(picture).pixelRows, (std::vector<RowSpan>{{10, 11}, {40, 42}}));
+}
+
+// The phase comes from the machine clock: 8 frames of the 70 Hz text mode are 8/70 s of emulated
+// time, however fast the run goes.
+class PhaseWatcher : public PictureObserver {
+ public:
+  explicit PhaseWatcher(std::vector<BlinkPhase>& phases) : phases_(phases) {}
+  void Shown(const VisiblePicture& picture, Timestamp) override { phases_.push_back(picture.Phase()); }
+  void Finish(const VisiblePicture&, Timestamp) override {}
+
+ private:
+  std::vector<BlinkPhase>& phases_;
+};
+
+TEST(MachinePictureTest, BlinksByTheMachineClock) {
+  Machine machine("velmo-test", std::make_unique<HeadlessHost>(std::vector<ScriptedKey>{}), Settings{});
+  MachineBinding binding(machine);
+  std::vector<BlinkPhase> phases;
+  machine.Observe(std::make_unique<PhaseWatcher>(phases));
+  const auto frame = std::chrono::nanoseconds(1'000'000'000 / 70 + 1);
+  machine.ReadKey();
+  machine.clock.Charge(8 * frame);
+  machine.ReadKey();
+  machine.clock.Charge(8 * frame);
+  machine.ReadKey();
+  ASSERT_EQ(phases.size(), 3U);
+  EXPECT_TRUE(phases[0].cursorOn);
+  EXPECT_FALSE(phases[1].cursorOn);
+  EXPECT_TRUE(phases[1].charactersOn);
+  EXPECT_FALSE(phases[2].charactersOn);
+}
+
+}  // namespace
+}  // namespace velmo
