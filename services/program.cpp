@@ -7,6 +7,7 @@
 
 #include "errors.h"
 #include "machine/machine.h"
+#include "process_start.h"
 #include "recording/recording.h"
 #include "screen.h"
 
@@ -41,6 +42,7 @@ int RunOnMachine(Machine& machine, void (*mainRoutine)()) {
 
 int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost,
                const EnvironmentLookup& environment) {
+  PrepareProcess();
   try {
     Settings settings = ReadSettings(environment);
     std::unique_ptr<PictureObserver> recorder = MakeRecorder(settings);

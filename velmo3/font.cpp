@@ -2,17 +2,10 @@
 // from the file when it is needed; the font may change between two calls, or within one.
 #include "font.h"
 
-#include <array>
-#include <cerrno>
-#include <cstdint>
 #include <optional>
 
-#include "errors.h"
-#include "files/error_table.h"
+#include "files.h"
 #include "graphics.h"
-#include "machine/machine.h"
-#include "operation_checks.h"
-#include "machine/pace.h"
 
 namespace velmo3 {
 
@@ -21,18 +14,12 @@ namespace {
 
 using velmo::Int16;
 
-constexpr int kHighestFileNumber = 255;
-constexpr int kRecordBytes = 2;
 constexpr int kRunRows = 16;  // rows covered by one column word
 constexpr int kHighestSpaceCode = 32;
 // Record c - 29 holds where the data of code c begin, record c - 28 where they end.
 constexpr int kIndexOffset = 29;
 // Every value of a 16-bit counter comes round again within this many steps.
 constexpr int kCounterCycle = 65536;
-
-[[noreturn]] void FailFileStep(int hostError, velmo::FileStep step) {
-  throw velmo::ProgramError(velmo::FileErrorMessage(hostError, step));
-}
 
 // How often a column loop with a negative step (r = start, start + step, ... while r >= last,
 // in 16-bit arithmetic that wraps) visits, or nullopt when r never drops below last.
@@ -85,36 +72,10 @@ Int16 DrawGlyph(const TextRun& run, int code, Int16 penOffset) {
 
 }  // namespace
 
-void OpenFontFile(const std::string& name, const Int16& fileNumber) {
-  velmo::Machine& machine = velmo::BeginOperation();
-  velmo::Require(fileNumber >= 1 && fileNumber <= kHighestFileNumber, velmo::message::kBadFileNameOrNumber);
-  velmo::ChargeFileOpen();
-  velmo::FileTable& files = machine.files;
-  int error = files.Open(fileNumber, name, velmo::FileAccess::kReadWrite);
-  if (error == ENOENT) {
-    if (const int created = velmo::FileTable::CreateEmpty(name); created != 0) {
-      FailFileStep(created, velmo::FileStep::kCreate);
-    }
-    error = files.Open(fileNumber, name, velmo::FileAccess::kReadWrite);
-  }
-  for (const velmo::FileAccess lesser : {velmo::FileAccess::kWriteOnly, velmo::FileAccess::kReadOnly}) {
-    if (!velmo::RefusesAccess(error)) break;
-    error = files.Open(fileNumber, name, lesser);
-  }
-  if (error != 0) FailFileStep(error, velmo::FileStep::kOpen);
-}
+void OpenFontFile(const std::string& name, const Int16& fileNumber) { velmo::OpenFile(name, fileNumber); }
 
 Int16 ReadFontRecord(const Int16& fileNumber, const Int16& recordNumber) {
-  velmo::Machine& machine = velmo::BeginOperation();
-  velmo::Require(machine.files.IsOpen(fileNumber), velmo::message::kBadFileNameOrNumber);
-  velmo::Require(recordNumber >= 1, velmo::message::kBadRecordNumber);
-  velmo::ChargeFileRecordRead();
-  std::array<std::uint8_t, kRecordBytes> bytes{};
-  const std::int64_t offset = std::int64_t{kRecordBytes} * (recordNumber - 1);
-  if (const int error = machine.files.ReadAt(fileNumber, offset, bytes); error != 0) {
-    FailFileStep(error, velmo::FileStep::kRead);
-  }
-  return static_cast<Int16>(bytes[0] | bytes[1] << 8);
+  return velmo::ReadRecord(fileNumber, recordNumber);
 }
 
 void DrawFontText(const std::string& text, const Int16& x, const Int16& y, const Int16& colour,

@@ -8,9 +8,8 @@
 
 namespace velmo3 {
 
-// Opens `name` for access by 2-byte record and binds it to `fileNumber`: read and write if it
-// may; a missing file is created empty first; when access is refused, write only, then read
-// only. Any other failure ends the program with the file message for the host's error.
+// Opens `name` for access by 2-byte record and binds it to `fileNumber` with the services' file
+// open (OpenFile): a missing file is created empty first, the font itself is never written.
 void OpenFontFile(const std::string& name, const velmo::Int16& fileNumber);
 
 // Record `recordNumber` (from 1) of the file bound to `fileNumber`, low byte first; bytes past

@@ -3,6 +3,7 @@
 #include "files/table.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,20 +13,23 @@
 namespace velmo {
 namespace {
 
-int OpenFlags(FileAccess access) {
-  switch (access) {
-    case FileAccess::kReadWrite:
-      return O_RDWR;
-    case FileAccess::kWriteOnly:
-      return O_WRONLY;
-    case FileAccess::kReadOnly:
-      break;
-  }
-  return O_RDONLY;
-}
+// O_NONBLOCK: opening a FIFO or a device returns at once instead of waiting for its other end.
+constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 // Ordinary attributes: readable and writable by all, as far as the umask allows.
 constexpr mode_t kOrdinaryFileMode = 0666;
+
+// Opens `name` with `access`; a descriptor that is no regular file is closed again.
+int OpenRegular(const std::string& name, int access, int& descriptor) {
+  descriptor = ::open(name.c_str(), access | kOpenFlags);
+  if (descriptor < 0) return errno;
+  struct stat status {};
+  const int error = ::fstat(descriptor, &status) != 0 ? errno : (S_ISREG(status.st_mode) ? 0 : kNotARegularFile);
+  if (error == 0) return 0;
+  ::close(descriptor);
+  descriptor = -1;
+  return error;
+}
 
 }  // namespace
 
@@ -42,16 +46,28 @@ void HostFile::Close() {
   descriptor_ = -1;
 }
 
-int FileTable::Open(int fileNumber, const std::string& name, FileAccess access) {
-  const int descriptor = ::open(name.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) return errno;
+int FileTable::OpenForReading(int fileNumber, const std::string& name) {
+  int descriptor = -1;
+  if (const int error = OpenRegular(name, O_RDONLY, descriptor); error != 0) return error;
   files_.insert_or_assign(fileNumber, HostFile(descriptor));
   return 0;
 }
 
+void FileTable::BindUnreadable(int fileNumber) { files_.insert_or_assign(fileNumber, HostFile(-1)); }
+
+int FileTable::CheckWritable(const std::string& name) {
+  // A FIFO would refuse a non-blocking open for writing with ENXIO, a device not ready's error.
+  struct stat status {};
+  if (::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return kNotARegularFile;
+  int descriptor = -1;
+  const int error = OpenRegular(name, O_WRONLY, descriptor);
+  if (descriptor >= 0) ::close(descriptor);
+  return error;
+}
+
 int FileTable::CreateEmpty(const std::string& name) {
-  const int descriptor =
-      ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kOrdinaryFileMode);
+  // Created with a descriptor for reading: nothing could be written through it even by mistake.
+  const int descriptor = ::open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | kOpenFlags, kOrdinaryFileMode);
   if (descriptor < 0) return errno;
   return ::close(descriptor) == 0 ? 0 : errno;
 }

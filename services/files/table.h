@@ -11,9 +11,11 @@
 
 namespace velmo {
 
-enum class FileAccess { kReadWrite = 0, kWriteOnly = 1, kReadOnly = 2 };
+// Returned for a name that is there but is no regular file (a folder, a FIFO, a device): no
+// errno says that, and the file messages treat it as any other refusal.
+inline constexpr int kNotARegularFile = -1;
 
-// An owned host file descriptor, closed when dropped.
+// An owned host file descriptor, closed when dropped; -1 for none.
 class HostFile {
  public:
   explicit HostFile(int descriptor) : descriptor_(descriptor) {}
@@ -30,6 +32,8 @@ class HostFile {
   int descriptor_ = -1;
 };
 
+// Every open here is non-blocking (a FIFO or a device never keeps it waiting) and accepts
+// regular files only, and no descriptor the table keeps can write: the files are only read.
 class FileTable {
  public:
   // Sees every read before it is made: the file number, byte offset and byte count.
@@ -39,9 +43,15 @@ class FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
-  // Opens the existing file `name` for `access` (never creating or truncating it) and binds it
-  // to `fileNumber`, closing whatever that number held before. Returns 0 or the errno.
-  int Open(int fileNumber, const std::string& name, FileAccess access);
+  // Opens the existing regular file `name` for reading (never creating or truncating it) and
+  // binds it to `fileNumber`, closing whatever that number held before. Returns 0 or the errno.
+  int OpenForReading(int fileNumber, const std::string& name);
+  // Binds `fileNumber` to a file that may be written but not read: every read of it fails
+  // (EBADF) as a read through a write-only descriptor would.
+  void BindUnreadable(int fileNumber);
+  // Whether the regular file `name` may be opened for writing; it is opened and closed at once,
+  // nothing written. Returns 0 or the errno.
+  static int CheckWritable(const std::string& name);
   // Creates `name` as an empty file with ordinary permissions, only if no file of that name
   // exists (EEXIST otherwise), and closes it again. Returns 0 or the errno.
   static int CreateEmpty(const std::string& name);
@@ -50,6 +60,7 @@ class FileTable {
   // file read as 0. Returns 0 or the errno (EBADF when the number is not open).
   int ReadAt(int fileNumber, std::int64_t offset, std::span<std::uint8_t> bytes);
   void ObserveReads(ReadObserver observer) { readObserver_ = std::move(observer); }
+  void Close(int fileNumber) { files_.erase(fileNumber); }
   void CloseAll() { files_.clear(); }
 
  private:

@@ -2,9 +2,6 @@
 #include "recording/gif_recorder.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -24,20 +21,24 @@ long Hundredths(GifRecorder::Timestamp time) {
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::string path) : path_(std::move(path)), temporaryPath_(path_ + ".partial") {
+GifRecorder::GifRecorder(std::string path) : path_(std::move(path)) {
   try {
-    stream_.emplace(temporaryPath_);
-  } catch (const GifWriteError& error) {
+    file_.emplace(path_);
+    stream_.emplace(*file_);
+  } catch (const std::runtime_error& error) {  // FileWriteError or GifWriteError
+    Abandon();
     throw SettingError(kRecordSetting, "cannot write '" + path_ + "': " + error.what());
+  } catch (...) {
+    Abandon();
+    throw;
   }
 }
 
 GifRecorder::~GifRecorder() { Abandon(); }
 
 void GifRecorder::Abandon() {
-  if (!stream_) return;
   stream_.reset();
-  std::remove(temporaryPath_.c_str());
+  file_.reset();  // removes the temporary file
 }
 
 void GifRecorder::Fail(const std::string& reason) {
@@ -45,23 +46,33 @@ void GifRecorder::Fail(const std::string& reason) {
   throw SettingError(kRecordSetting, "cannot write '" + path_ + "': " + reason);
 }
 
+template <typename Write>
+void GifRecorder::Written(Write write) {
+  try {
+    write();
+  } catch (const GifWriteError& error) {
+    Fail(error.what());
+  } catch (const FileWriteError& error) {
+    Fail(error.what());
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
 bool GifRecorder::Record(const IndexedImage& page, const std::array<Rgb, 16>& palette, Timestamp at) {
   if (!stream_) return false;
   IndexedImage frame = StretchToFrame(page);
-  std::optional<FramePatch> patch;
+  std::optional<FramePatch> patch = onScreen_ ? DiffFrames(*onScreen_, frame) : WholeFrame(frame);
+  if (!patch) return false;
   long start = Hundredths(at);
-  try {
-    if (!onScreen_) {
-      stream_->Begin(kFrameWidth, kFrameHeight, palette);
-      patch = WholeFrame(frame);
-    } else {
-      patch = DiffFrames(*onScreen_, frame);
-      if (!patch) return false;
+  Written([&] {
+    if (onScreen_) {
       start = WriteHeld(at);
+    } else {
+      stream_->Begin(kFrameWidth, kFrameHeight, palette);
     }
-  } catch (const GifWriteError& error) {
-    Fail(error.what());
-  }
+  });
   held_ = HeldFrame{std::move(*patch), start};
   onScreen_ = std::move(frame);
   return true;
@@ -75,23 +86,20 @@ long GifRecorder::WriteHeld(Timestamp until) {
 
 void GifRecorder::Finish(Timestamp at) {
   if (!stream_) return;
-  try {
-    if (!onScreen_) {
-      // Nothing was ever shown; a GIF needs a frame, so it holds the blank screen.
-      const IndexedImage blank{kFrameWidth, kFrameHeight, std::vector<std::uint8_t>(kFrameWidth * kFrameHeight, 0)};
-      Record(blank, kStandardPalette, at);
-    }
+  if (!onScreen_) {
+    // Nothing was ever shown; a GIF needs a frame, so it holds the blank screen.
+    const IndexedImage blank{kFrameWidth, kFrameHeight, std::vector<std::uint8_t>(kFrameWidth * kFrameHeight, 0)};
+    Record(blank, kStandardPalette, at);
+  }
+  if (!held_) return;
+  Written([&] {
     WriteHeld(at);
-    held_.reset();
     stream_->Close();
-  } catch (const GifWriteError& error) {
-    Fail(error.what());
-  }
-  stream_.reset();
-  if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-    std::remove(temporaryPath_.c_str());
-    throw SettingError(kRecordSetting, "cannot write '" + path_ + "': " + std::strerror(errno));
-  }
+    stream_.reset();
+    file_->Commit();
+  });
+  held_.reset();
+  file_.reset();
 }
 
 }  // namespace velmo

@@ -27,7 +27,8 @@ class GifRecorder {
   ~GifRecorder();  // an unfinished recording is removed
 
   // `page` is on the screen from `at` on (never earlier than the frame before). Returns false,
-  // recording nothing, when it looks exactly like the frame on the screen.
+  // recording nothing, when it looks exactly like the frame on the screen. The memory a frame
+  // needs is had before anything is written; std::bad_alloc while writing drops the recording.
   bool Record(const IndexedImage& page, const std::array<Rgb, 16>& palette, Timestamp at);
   // The frame on the screen stayed until `at`; the file is completed and renamed. A recording
   // without frames gets one of the blank screen.
@@ -45,10 +46,14 @@ class GifRecorder {
   long WriteHeld(Timestamp until);
   // Drops the recording and its temporary file.
   void Abandon();
+  // Runs `write` on the stream; whatever it throws, the recording is dropped first, since the
+  // file may hold half a frame.
+  template <typename Write>
+  void Written(Write write);
   [[noreturn]] void Fail(const std::string& reason);
 
   std::string path_;
-  std::string temporaryPath_;
+  std::optional<ReplacementFile> file_;
   std::optional<GifStream> stream_;
   std::optional<IndexedImage> onScreen_;  // the last frame recorded, whole
   std::optional<HeldFrame> held_;         // written once its time on the screen is known

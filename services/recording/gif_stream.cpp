@@ -1,14 +1,12 @@
-// The giflib calls behind GifStream.
+// The giflib calls behind GifStream. giflib writes through our output function, so a failed
+// write keeps the system's errno; its own error codes are mapped onto the same reasons.
 #include "recording/gif_stream.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <vector>
+#include <new>
 
 namespace velmo {
 namespace {
@@ -17,9 +15,9 @@ constexpr int kColourResolutionBits = 8;
 constexpr int kBackgroundIndex = 0;
 constexpr int kLongestDelay = 0xFFFF;
 
-std::string Reason(int error) {
-  const char* text = GifErrorString(error);
-  return text != nullptr ? text : "GIF error " + std::to_string(error);
+int WriteToFile(GifFileType* gif, const GifByteType* bytes, int count) {
+  auto* file = static_cast<ReplacementFile*>(gif->UserData);
+  return file->Write(bytes, static_cast<std::size_t>(count)) ? count : 0;
 }
 
 struct MapFreer {
@@ -43,22 +41,23 @@ void GifStream::Closer::operator()(GifFileType* gif) const {
   EGifCloseFile(gif, &error);
 }
 
-GifStream::GifStream(const std::string& path) {
-  // Opened here rather than by giflib, which would make the file readable by its owner only.
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (descriptor < 0) throw GifWriteError(std::strerror(errno));
+GifStream::GifStream(ReplacementFile& file) : file_(file), line_(kFrameWidth) {
   int error = 0;
-  gif_.reset(EGifOpenFileHandle(descriptor, &error));
-  if (!gif_) {
-    ::close(descriptor);
-    throw GifWriteError(Reason(error));
-  }
+  gif_.reset(EGifOpen(&file_, WriteToFile, &error));
+  if (!gif_) Fail(error);
 }
 
 GifStream::~GifStream() = default;
 
+void GifStream::Fail(int gifError) const {
+  if (gifError == E_GIF_ERR_NOT_ENOUGH_MEM) throw std::bad_alloc();
+  if (file_.Failure() != 0) throw GifWriteError(std::strerror(file_.Failure()));
+  const char* text = GifErrorString(gifError);
+  throw GifWriteError(text != nullptr ? text : "GIF error " + std::to_string(gifError));
+}
+
 void GifStream::Check(int result) const {
-  if (result != GIF_OK) throw GifWriteError(Reason(gif_->Error));
+  if (result != GIF_OK) Fail(gif_->Error);
 }
 
 void GifStream::Begin(int width, int height, const std::array<Rgb, 16>& palette) {
@@ -66,7 +65,7 @@ void GifStream::Begin(int width, int height, const std::array<Rgb, 16>& palette)
   std::transform(palette.begin(), palette.end(), colours.begin(),
                  [](const Rgb& c) { return GifColorType{c.r, c.g, c.b}; });
   const std::unique_ptr<ColorMapObject, MapFreer> map(GifMakeMapObject(16, colours.data()));
-  if (!map) throw GifWriteError(Reason(E_GIF_ERR_NOT_ENOUGH_MEM));
+  if (!map) throw std::bad_alloc();
   EGifSetGifVersion(gif_.get(), true);  // GIF89a: frame delays, transparency, the loop
   Check(EGifPutScreenDesc(gif_.get(), width, height, kColourResolutionBits, kBackgroundIndex, map.get()));
   int result = GIF_OK;
@@ -85,19 +84,17 @@ void GifStream::PutFrame(const FramePatch& patch, int delayHundredths) {
   Check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, length, extension));
   const FrameRect& rect = patch.rect;
   Check(EGifPutImageDesc(gif_.get(), rect.left, rect.top, rect.width, rect.height, false, nullptr));
-  // giflib masks the pixels of each line in place, so it gets a copy.
-  std::vector<GifPixelType> line(static_cast<std::size_t>(rect.width));
   for (int y = 0; y < rect.height; ++y) {
     const auto start = patch.pixels.begin() + static_cast<std::ptrdiff_t>(y) * rect.width;
-    std::copy(start, start + rect.width, line.begin());
-    Check(EGifPutLine(gif_.get(), line.data(), rect.width));
+    std::copy(start, start + rect.width, line_.begin());
+    Check(EGifPutLine(gif_.get(), line_.data(), rect.width));
   }
 }
 
 void GifStream::Close() {
   int error = 0;
-  const int result = EGifCloseFile(gif_.release(), &error);
-  if (result != GIF_OK) throw GifWriteError(Reason(error));
+  // giflib does not look at the trailer's write: the file keeps that failure for its commit.
+  if (EGifCloseFile(gif_.release(), &error) != GIF_OK) Fail(error);
 }
 
 }  // namespace velmo

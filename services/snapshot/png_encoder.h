@@ -10,7 +10,8 @@
 
 namespace velmo {
 
-// Writes `image` to `file` as an 8-bit indexed PNG with `palette`; false when encoding fails.
+// Writes `image` to `file` as an 8-bit indexed PNG with `palette`; false when encoding fails,
+// with errno the failed write's; std::bad_alloc when memory runs out.
 bool EncodeIndexedPng(std::FILE* file, const IndexedImage& image, const std::array<Rgb, 16>& palette);
 
 }  // namespace velmo

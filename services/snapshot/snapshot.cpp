@@ -3,13 +3,11 @@
 #include "snapshot/snapshot.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 #include "display/cp437.h"
 #include "display/display.h"
 #include "errors.h"
+#include "files/replacement.h"
 #include "snapshot/png_encoder.h"
 #include "display/utf8.h"
 
@@ -18,37 +16,17 @@ namespace {
 
 constexpr const char* kSnapSetting = "VELMO_SNAP";
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string TemporaryPathFor(const std::string& path) { return path + ".partial"; }
-
-// Runs `write` on a temporary file, then renames it onto `path`; cleans up on any failure.
+// Runs `write` on a file that replaces `path` once complete; any failure leaves no file and is a
+// SettingError with the system's reason.
 template <typename Write>
 void WriteAtomically(const std::string& path, Write write) {
-  const std::string temporary = TemporaryPathFor(path);
-  const auto failure = [&](int error) {
-    std::remove(temporary.c_str());
-    return SettingError(kSnapSetting, "cannot write '" + path + "': " + std::strerror(error));
-  };
-  FileHandle file(std::fopen(temporary.c_str(), "wb"));
-  if (!file) throw failure(errno);
-  bool written = false;
   try {
-    written = write(file.get());
-  } catch (...) {
-    file.reset();
-    std::remove(temporary.c_str());
-    throw;
+    ReplacementFile file(path);
+    write(file);
+    file.Commit();
+  } catch (const FileWriteError& error) {
+    throw SettingError(kSnapSetting, "cannot write '" + path + "': " + error.what());
   }
-  errno = 0;
-  written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
-  const int writeError = errno != 0 ? errno : EIO;
-  if (std::fclose(file.release()) != 0 && written) throw failure(errno);
-  if (!written) throw failure(writeError);
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) throw failure(errno);
 }
 
 }  // namespace
@@ -83,7 +61,11 @@ std::string TextSnapshot(const Display& display) {
 }
 
 void WriteIndexedPng(const std::string& path, const IndexedImage& image, const std::array<Rgb, 16>& palette) {
-  WriteAtomically(path, [&](std::FILE* file) { return EncodeIndexedPng(file, image, palette); });
+  WriteAtomically(path, [&](ReplacementFile& file) {
+    std::FILE* stream = file.Stream();
+    errno = 0;
+    if (stream != nullptr && !EncodeIndexedPng(stream, image, palette)) file.NoteFailure(errno != 0 ? errno : EIO);
+  });
 }
 
 void WriteSnapshot(const SnapshotRequest& request, const Display& display) {
@@ -92,9 +74,7 @@ void WriteSnapshot(const SnapshotRequest& request, const Display& display) {
     return;
   }
   const std::string text = TextSnapshot(display);
-  WriteAtomically(request.path, [&](std::FILE* file) {
-    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  });
+  WriteAtomically(request.path, [&](ReplacementFile& file) { file.Write(text.data(), text.size()); });
 }
 
 }  // namespace velmo

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "font_builder.h"
+#include "process_start.h"
 #include "font_inspect.h"
 #include "record_file.h"
 #include "source_font.h"
@@ -125,6 +126,7 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace velmo_font
 
 int main(int argc, char** argv) {
+  velmo::PrepareProcess();
   try {
     return velmo_font::Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const velmo_font::UsageError& error) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/replacement.h"
 #include "font_tool_error.h"
 
 namespace velmo_font {
@@ -42,19 +43,12 @@ std::vector<std::uint8_t> EncodeRecords(const std::vector<std::int16_t>& records
 }
 
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const std::string temporary = path + ".partial";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
-      std::remove(temporary.c_str());
-      throw ToolError("cannot write " + Quoted(path));
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    throw ToolError("cannot write " + Quoted(path) + ": " + std::strerror(errno));
+  try {
+    velmo::ReplacementFile file(path);
+    file.Write(bytes.data(), bytes.size());
+    file.Commit();
+  } catch (const velmo::FileWriteError& error) {
+    throw ToolError("cannot write " + Quoted(path) + ": " + error.what());
   }
 }
 
