@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -47,12 +48,37 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
   return text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-std::optional<long> ParsePositive(std::string_view digits) {
-  if (digits.empty() || !AllDigits(digits)) return std::nullopt;
+// A read number as written: digits with any leading zeros, from 1 to the most a run counts.
+struct ReadNumber {
+  enum class Problem { kNone, kNotANumber, kTooLarge };
+  long value = 0;
+  Problem problem = Problem::kNone;
+};
+
+ReadNumber ParseReadNumber(std::string_view digits) {
+  if (digits.empty() || !AllDigits(digits)) return {0, ReadNumber::Problem::kNotANumber};
   long number = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (error != std::errc{} || end != digits.data() + digits.size() || number < 1) return std::nullopt;
-  return number;
+  if (error == std::errc::result_out_of_range) return {0, ReadNumber::Problem::kTooLarge};
+  if (error != std::errc{} || end != digits.data() + digits.size() || number < 1) {
+    return {0, ReadNumber::Problem::kNotANumber};
+  }
+  return {number, ReadNumber::Problem::kNone};
+}
+
+std::string TooLargeReadNumber(const std::string& item) {
+  return "item '" + item + "' has a read number over " + std::to_string(std::numeric_limits<long>::max()) +
+         ", the last a run can count";
+}
+
+std::string WithoutLeadingZeros(const std::string& digits) {
+  const std::size_t first = digits.find_first_not_of('0');
+  return first == std::string::npos ? "0" : digits.substr(first);
+}
+
+std::string WithoutTrailingZeros(const std::string& digits) {
+  const std::size_t last = digits.find_last_not_of('0');
+  return last == std::string::npos ? "" : digits.substr(0, last + 1);
 }
 
 std::string Lowercase(std::string text) {
@@ -159,14 +185,15 @@ std::vector<ScriptedKey> ParseKeyScript(const std::string& value) {
     if (colon == std::string::npos) {
       throw SettingError(kKeysSetting, "item '" + item + "' is not N:KEY");
     }
-    const std::optional<long> readNumber = ParsePositive(std::string_view(item).substr(0, colon));
-    if (!readNumber) {
+    const ReadNumber readNumber = ParseReadNumber(std::string_view(item).substr(0, colon));
+    if (readNumber.problem == ReadNumber::Problem::kTooLarge) throw SettingError(kKeysSetting, TooLargeReadNumber(item));
+    if (readNumber.problem != ReadNumber::Problem::kNone) {
       throw SettingError(kKeysSetting, "item '" + item + "' needs a read number from 1");
     }
     const std::string name = item.substr(colon + 1);
     std::optional<std::string> key = KeyFromName(name);
     if (!key) throw SettingError(kKeysSetting, "unknown key '" + name + "' in item '" + item + "'");
-    script.push_back({*readNumber, std::move(*key)});
+    script.push_back({readNumber.value, std::move(*key)});
   }
   return script;
 }
@@ -181,10 +208,13 @@ std::vector<SnapshotRequest> ParseSnapshotPlan(const std::string& value) {
     }
     SnapshotRequest request;
     const std::string when = item.substr(0, colon);
+    const ReadNumber readNumber = ParseReadNumber(when);
     if (when == "end") {
       request.atEnd = true;
-    } else if (const std::optional<long> readNumber = ParsePositive(when)) {
-      request.readNumber = *readNumber;
+    } else if (readNumber.problem == ReadNumber::Problem::kNone) {
+      request.readNumber = readNumber.value;
+    } else if (readNumber.problem == ReadNumber::Problem::kTooLarge) {
+      throw SettingError(kSnapSetting, TooLargeReadNumber(item));
     } else {
       throw SettingError(kSnapSetting, "item '" + item + "' needs a read number from 1 or 'end'");
     }
@@ -225,21 +255,28 @@ long ParseClock(const std::string& value) {
 
 Speed ParseSpeed(const std::string& value) {
   if (value == "max") return Speed::Unpaced();
-  const auto bad = [&] {
-    return SettingError(kSpeedSetting, "'" + value + "' is not 'max' or a factor from 0.1 to 1000");
-  };
-  // Digits, then optionally a point and more digits; worked out by hand, since the browser's
-  // library has no floating-point from_chars.
+  // Digits, then optionally a point and more digits, with any leading and trailing zeros. The
+  // range is checked on the digits themselves, exactly; the factor is worked out by hand, since
+  // the browser's library has no floating-point from_chars.
   const std::size_t point = value.find('.');
-  const std::string whole = value.substr(0, point);
-  const std::string fraction = point == std::string::npos ? "" : value.substr(point + 1);
-  if (whole.empty() || whole.size() > 4 || !AllDigits(whole)) throw bad();
-  if (point != std::string::npos && (fraction.empty() || fraction.size() > 6 || !AllDigits(fraction))) throw bad();
+  const std::string wholeDigits = value.substr(0, point);
+  const std::string fractionDigits = point == std::string::npos ? "" : value.substr(point + 1);
+  if (wholeDigits.empty() || !AllDigits(wholeDigits) ||
+      (point != std::string::npos && (fractionDigits.empty() || !AllDigits(fractionDigits)))) {
+    throw SettingError(kSpeedSetting, "'" + value + "' is not 'max' or a factor from 0.1 to 1000");
+  }
+  const std::string whole = WithoutLeadingZeros(wholeDigits);
+  const std::string fraction = WithoutTrailingZeros(fractionDigits);
+  if (whole.size() > 4 || (whole.size() == 4 && (whole != "1000" || !fraction.empty()))) {
+    throw SettingError(kSpeedSetting, "'" + value + "' is over 1000, the fastest factor");
+  }
+  if (whole == "0" && (fraction.empty() || fraction[0] == '0')) {
+    throw SettingError(kSpeedSetting, "'" + value + "' is under 0.1, the slowest factor");
+  }
   double factor = 0;
   for (const char c : whole) factor = factor * 10 + (c - '0');
   double scale = 1;
   for (const char c : fraction) factor += (c - '0') * (scale /= 10);
-  if (factor < 0.1 - 1e-12 || factor > 1000) throw bad();
   return Speed::Times(factor);
 }
 
