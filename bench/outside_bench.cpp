@@ -1,14 +1,16 @@
 // The built programs run from outside: their paced rates at speed 1 against the rates the cost
-// table gives, the CPU they use meanwhile, the time to their first frame, their peak memory, and
-// the bytes the terminal host writes per pass.
+// table gives, the CPU they use meanwhile, the time to their first frame, their peak memory, the
+// bytes the terminal host writes per pass, and a whole unpaced run against its limit kernel.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <stdexcept>
 #include <string>
 
 #include "in_process_programs.h"
+#include "limit_kernels.h"
 #include "process_runs.h"
 
 namespace velmo::bench {
@@ -125,6 +127,27 @@ void TerminalBytes(benchmark::State& state, Program program) {
   state.counters["exit_status"] = run.process.exitStatus;
 }
 
+// velmo2 as a user runs it flat out, the whole process from exec to exit (start-up, 20,000
+// frames, the end), against the plainest kernel drawing the same frames in the same run.
+void WholeProcess(benchmark::State& state) {
+  constexpr long kFrames = 20000;
+  BannerKernel kernel;
+  double processSeconds = 0;
+  double kernelSeconds = 0;
+  for (auto _ : state) {
+    processSeconds += RunUntilRead(Program::kVelmo2, kFrames, "max").wallSeconds;
+    const auto start = std::chrono::steady_clock::now();
+    for (long frame = 0; frame < kFrames; ++frame) kernel.Frame();
+    kernelSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(processSeconds + kernelSeconds);
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["process_ms"] = processSeconds / runs * 1e3;
+  state.counters["kernel_ms"] = kernelSeconds / runs * 1e3;
+  state.counters["ratio"] = processSeconds / kernelSeconds;
+  state.counters["max"] = 1.3;
+}
+
 // Each runs the programs for seconds: once, however the benchmarks are repeated.
 void Once(benchmark::internal::Benchmark* figure) {
   figure->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -141,6 +164,8 @@ BENCHMARK_CAPTURE(FirstFrame, velmo2, Program::kVelmo2)->Apply(Once);
 BENCHMARK_CAPTURE(FirstFrame, velmo3, Program::kVelmo3)->Apply(Once);
 BENCHMARK_CAPTURE(TerminalBytes, velmo1, Program::kVelmo1)->Apply(Once);
 BENCHMARK_CAPTURE(TerminalBytes, velmo3, Program::kVelmo3)->Apply(Once);
+// Five interleaved pairs: the two sides share whatever else the machine is doing.
+BENCHMARK(WholeProcess)->Iterations(5)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmo::bench

@@ -69,6 +69,19 @@ PatternSpan VisibleSpan(int start, int step, int length, int size) {
   return {std::max(0, start - (size - 1)), std::min(length - 1, start)};
 }
 
+// A one-pixel FillBox on the screen: the call and a span of one row of one pixel.
+const EmulatedDuration kOnePixelFillCost = kOperationCosts.drawCall + kOperationCosts.fillRow + kOperationCosts.fillPixel;
+
+// FillBox of more than one pixel. Kept out of FillBox so that its one-pixel path saves and
+// restores only the registers it needs.
+[[gnu::noinline]] void FillRectangle(Int16 x1, Int16 y1, Int16 x2, Int16 y2, Int16 colour) {
+  Machine& machine = GraphicsMachine(colour);
+  const int left = std::min(x1, x2), right = std::max(x1, x2);
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  machine.clock.Charge(kOperationCosts.drawCall + FillCost(machine.display.Mode(), left, top, right, bottom));
+  machine.display.FillRect(left, top, right, bottom, static_cast<std::uint8_t>(colour));
+}
+
 void RequirePage(const Display& display, Int16 page) {
   Require(page >= 0 && page < display.Mode().pageCount);
 }
@@ -137,11 +150,14 @@ void DrawBox(Int16 x1, Int16 y1, Int16 x2, Int16 y2, Int16 colour) {
 }
 
 void FillBox(Int16 x1, Int16 y1, Int16 x2, Int16 y2, Int16 colour) {
+  if (x1 != x2 || y1 != y2) {
+    FillRectangle(x1, y1, x2, y2, colour);
+    return;
+  }
+  // One pixel, as velmo2 draws its banner, 1296 a frame: a store and a charge, nothing more.
   Machine& machine = GraphicsMachine(colour);
-  const int left = std::min(x1, x2), right = std::max(x1, x2);
-  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
-  machine.clock.Charge(kOperationCosts.drawCall + FillCost(machine.display.Mode(), left, top, right, bottom));
-  machine.display.FillRect(left, top, right, bottom, static_cast<std::uint8_t>(colour));
+  const bool onScreen = machine.display.PlotPixel(x1, y1, static_cast<std::uint8_t>(colour));
+  machine.clock.Charge(onScreen ? kOnePixelFillCost : kOperationCosts.drawCall);
 }
 
 void DrawCircle(Single centreX, Single centreY, Single radius, Int16 colour) {

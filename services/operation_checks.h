@@ -14,8 +14,11 @@ inline Machine& BeginOperation() {
   return machine;
 }
 
+// Out of line, so that an operation's usual path carries none of the exception's set-up.
+[[noreturn, gnu::cold, gnu::noinline]] inline void FailOperation(const char* errorText) { throw ProgramError(errorText); }
+
 inline void Require(bool condition, const char* errorText = message::kIllegalFunctionCall) {
-  if (!condition) throw ProgramError(errorText);
+  if (!condition) FailOperation(errorText);
 }
 
 inline void RequireGraphicsMode(const Display& display) { Require(display.Mode().IsGraphics()); }

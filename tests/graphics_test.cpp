@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "errors.h"
 #include "graphics.h"
@@ -104,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                 [](int x, int y) { return Between(x, 10, 30) && Between(y, 5, 20); }},
         BoxCase{"FillEqualCornersIsOnePixel", true, 8, 9, 8, 9, [](int x, int y) { return x == 8 && y == 9; }},
         BoxCase{"FillOffTheLeftEdgePaintsNothing", true, -5, 3, -5, 3, [](int, int) { return false; }},
+        BoxCase{"FillOnePixelInTheLastCorner", true, 639, 479, 639, 479, [](int x, int y) { return x == 639 && y == 479; }},
+        BoxCase{"FillOnePixelJustBelowTheScreen", true, 639, 480, 639, 480, [](int, int) { return false; }},
+        BoxCase{"FillOnePixelJustRightOfTheScreen", true, 640, 0, 640, 0, [](int, int) { return false; }},
+        BoxCase{"FillOnePixelAboveTheScreen", true, 0, -1, 0, -1, [](int, int) { return false; }},
         BoxCase{"FillFromMinusOneCoversTheScreen", true, -1, -1, 639, 479, [](int, int) { return true; }},
         BoxCase{"FillBeyondTheLastPixelCoversTheScreen", true, 0, 0, 640, 480, [](int, int) { return true; }},
         BoxCase{"OutlineOnly", false, 12, 4, 2, 10,
@@ -116,6 +122,25 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"OutlineClippedAtTheCorner", false, 635, 475, 645, 485,
                 [](int x, int y) { return (x == 635 && y >= 475) || (y == 475 && x >= 635); }}),
     testing::CaseName());
+
+// A host redraws only the rows whose version moved: a one-pixel box must move its row's, and
+// only when the pixel is on the screen.
+TEST(BoxVersionTest, AOnePixelBoxMarksItsRowChangedAndNoOther) {
+  testing::HeadlessMachine machine;
+  testing::EnterGraphicsMode(12);
+  const DisplayPage& page = machine.display().Page(0);
+  const std::vector<std::uint64_t> rowsBefore = page.rowVersions;
+  const std::uint64_t before = page.version;
+  FillBox(5, 7, 5, 7, 3);
+  EXPECT_GT(page.version, before);
+  for (std::size_t row = 0; row < rowsBefore.size(); ++row) {
+    EXPECT_EQ(page.rowVersions[row], row == 7 ? page.version : rowsBefore[row]) << row;
+  }
+  const std::uint64_t drawn = page.version;
+  FillBox(-1, 7, -1, 7, 3);
+  FillBox(5, 480, 5, 480, 3);
+  EXPECT_EQ(page.version, drawn);
+}
 
 TEST(CircleTest, PassesThroughItsFourExtremesAndIsEightfoldSymmetric) {
   testing::HeadlessMachine machine;

@@ -68,15 +68,6 @@ void Display::Touch(DisplayPage& page, int firstRow, int lastRow) {
   used_ = true;
 }
 
-void Display::PlotPixel(int x, int y, std::uint8_t colour) {
-  if (x < 0 || y < 0 || x >= mode_->width || y >= mode_->height) return;
-  DisplayPage& page = ActivePageData();
-  page.pixels.data()[y * mode_->width + x] = colour;
-  page.version = ++nextVersion_;
-  page.rowVersions[static_cast<std::size_t>(y)] = page.version;
-  used_ = true;
-}
-
 void Display::PlotPixels(std::span<const PixelPoint> points, std::uint8_t colour) {
   const int width = mode_->width;
   const int height = mode_->height;

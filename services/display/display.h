@@ -44,8 +44,17 @@ class Display {
   std::uint8_t background = 0;  // 0..7
   [[nodiscard]] std::uint8_t TextAttribute() const;
 
-  // Pixel access on the active page; coordinates off the screen are skipped.
-  void PlotPixel(int x, int y, std::uint8_t colour);
+  // Pixel access on the active page; coordinates off the screen are skipped. Inline: a program
+  // may draw thousands of single pixels a frame. Returns whether the pixel was on the screen.
+  bool PlotPixel(int x, int y, std::uint8_t colour) {
+    if (x < 0 || y < 0 || x >= mode_->width || y >= mode_->height) return false;
+    DisplayPage& page = ActivePageData();
+    page.pixels.data()[y * mode_->width + x] = colour;
+    page.version = ++nextVersion_;
+    page.rowVersions[static_cast<std::size_t>(y)] = page.version;
+    used_ = true;
+    return true;
+  }
   // The same for several points at once, under one version (a circle plots eight at a time).
   void PlotPixels(std::span<const PixelPoint> points, std::uint8_t colour);
   void FillRect(int x1, int y1, int x2, int y2, std::uint8_t colour);  // x1<=x2, y1<=y2
