@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,8 @@ struct EndingCase {
   const char* typed;  // the key that makes the terminal send it, or nullptr for kill
 };
 
+void PrintTo(const EndingCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class EndingSignals : public ::testing::TestWithParam<EndingCase> {};
 
 TEST_P(EndingSignals, GiveTheTerminalBackAndEndByTheSignal) {
@@ -252,13 +255,24 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"SegvText", "velmo1", SIGSEGV, nullptr},
                       EndingCase{"SegvGraphics", "velmo2", SIGSEGV, nullptr},
                       EndingCase{"AbrtText", "velmo1", SIGABRT, nullptr},
-                      EndingCase{"AbrtGraphics", "velmo3", SIGABRT, nullptr}),
+                      EndingCase{"AbrtGraphics", "velmo3", SIGABRT, nullptr},
+                      EndingCase{"IllGraphics", "velmo2", SIGILL, nullptr},
+                      EndingCase{"Usr1Text", "velmo1", SIGUSR1, nullptr},
+                      EndingCase{"Usr2Graphics", "velmo3", SIGUSR2, nullptr},
+                      EndingCase{"AlrmText", "velmo1", SIGALRM, nullptr},
+                      EndingCase{"XcpuGraphics", "velmo2", SIGXCPU, nullptr},
+                      EndingCase{"VtalrmGraphics", "velmo3", SIGVTALRM, nullptr},
+                      EndingCase{"ProfText", "velmo1", SIGPROF, nullptr},
+                      EndingCase{"PipeGraphics", "velmo3", SIGPIPE, nullptr},
+                      EndingCase{"RealTimeText", "velmo1", SIGRTMIN + 1, nullptr}),
     testing::CaseName());
 
 struct IgnoredCase {
   const char* name;
   int signalNumber;
 };
+
+void PrintTo(const IgnoredCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class IgnoredAtStart : public ::testing::TestWithParam<IgnoredCase> {};
 
@@ -278,13 +292,17 @@ TEST_P(IgnoredAtStart, StaysIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, IgnoredAtStart,
                          ::testing::Values(IgnoredCase{"Hup", SIGHUP}, IgnoredCase{"Int", SIGINT},
-                                           IgnoredCase{"Quit", SIGQUIT}, IgnoredCase{"Term", SIGTERM}),
+                                           IgnoredCase{"Quit", SIGQUIT}, IgnoredCase{"Term", SIGTERM},
+                                           IgnoredCase{"Usr1", SIGUSR1}, IgnoredCase{"Alrm", SIGALRM},
+                                           IgnoredCase{"Pipe", SIGPIPE}),
                          testing::CaseName());
 
 struct ProgramCase {
   const char* name;
   const char* program;
 };
+
+void PrintTo(const ProgramCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class StalledTerminal : public ::testing::TestWithParam<ProgramCase> {};
 
@@ -421,6 +439,8 @@ struct ClosedCase {
   const char* program;
   bool inErrorEnding;  // draws once, then waits (its message is pixels, not text, in mode 12)
 };
+
+void PrintTo(const ClosedCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 // Waits until the program has drawn and, in the error ending, until it has settled in its wait.
 ::testing::AssertionResult ReachesItsState(TerminalJob& job, const ClosedCase& closed) {

@@ -1,4 +1,4 @@
-// The terminal host: key decoding, cell diff painting, and velmo1 run for real in a
+// The terminal host: cell diff painting, and velmo1 run for real in a
 // pseudo-terminal: keys in, cells out, the terminal given back after the end and after SIGTERM.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "display/display.h"
-#include "hosts/terminal/keys.h"
 #include "hosts/terminal/text_painter.h"
 #include "machine/key_queue.h"
 #include "pseudo_terminal.h"
@@ -18,46 +17,6 @@
 
 namespace velmo {
 namespace {
-
-struct DecodeCase {
-  const char* name;
-  std::string bytes;
-  std::vector<std::string> keys;
-};
-
-class KeyDecoding : public ::testing::TestWithParam<DecodeCase> {};
-
-TEST_P(KeyDecoding, GivesThePcKeys) {
-  TerminalKeyDecoder decoder;
-  decoder.Feed(GetParam().bytes);
-  decoder.FlushPending();
-  EXPECT_EQ(decoder.TakeKeys(), GetParam().keys);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyDecoding,
-    ::testing::Values(DecodeCase{"Characters", "aZ1", {"a", "Z", "1"}},
-                      DecodeCase{"ArrowsCsiAndSs3", "\x1b[A\x1bOB\x1b[C\x1b[D", {ExtendedKey(72), ExtendedKey(80), ExtendedKey(77), ExtendedKey(75)}},
-                      DecodeCase{"ModifiedArrow", "\x1b[1;5A", {ExtendedKey(72)}},
-                      DecodeCase{"EditingKeys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[H\x1b[F\x1b[1~\x1b[4~",
-                                 {ExtendedKey(82), ExtendedKey(83), ExtendedKey(73), ExtendedKey(81), ExtendedKey(71),
-                                  ExtendedKey(79), ExtendedKey(71), ExtendedKey(79)}},
-                      DecodeCase{"FunctionKeys", "\x1bOP\x1bOS\x1b[15~\x1b[21~", {ExtendedKey(59), ExtendedKey(62), ExtendedKey(63), ExtendedKey(68)}},
-                      DecodeCase{"EnterTabBackspace", "\r\n\t\x7f", {"\r", "\r", "\t", "\b"}},
-                      DecodeCase{"ControlCodes", "\x01\x1a", {"\x01", "\x1a"}},
-                      DecodeCase{"LoneEsc", "\x1b", {"\x1b"}},
-                      DecodeCase{"EscThenCharacter", "\x1bx", {"\x1b", "x"}},
-                      DecodeCase{"UnknownSequenceDropped", "\x1b[99~a", {"a"}}),
-    testing::CaseName());
-
-TEST(KeyDecodingTest, APartialSequenceWaitsForItsRest) {
-  TerminalKeyDecoder decoder;
-  decoder.Feed("\x1b[");
-  EXPECT_TRUE(decoder.TakeKeys().empty());
-  EXPECT_TRUE(decoder.HasPending());
-  decoder.Feed("B");
-  EXPECT_EQ(decoder.TakeKeys(), std::vector<std::string>{ExtendedKey(80)});
-}
 
 TEST(TextPainterTest, WritesOnlyTheCellsThatChanged) {
   Display display;

@@ -2,33 +2,27 @@
 #include "hosts/terminal/colours.h"
 
 #include <array>
-#include <cstring>
 #include <limits>
+
+#include "hosts/terminal/terminal_type.h"
 
 namespace velmo {
 namespace {
 
 constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
+constexpr std::array<int, 8> kAnsiOfPalette{0, 4, 2, 6, 1, 5, 3, 7};
 
 int DistanceSquared(const Rgb& a, int r, int g, int b) {
   const int dr = a.r - r, dg = a.g - g, db = a.b - b;
   return dr * dr + dg * dg + db * db;
 }
 
-// The 16 ANSI colours in their usual order (black, red, green, yellow, blue, ...), nearest by
-// the conventional xterm values.
-int Nearest16(const Rgb& colour) {
-  static constexpr std::array<Rgb, 16> kAnsi{{
-      {0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0},
-      {0, 0, 238},     {205, 0, 205}, {0, 205, 205}, {229, 229, 229},
-      {127, 127, 127}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-      {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
-  }};
+int NearestPaletteEntry(const Rgb& colour) {
   int best = 0;
   int bestDistance = std::numeric_limits<int>::max();
   for (int i = 0; i < 16; ++i) {
-    const Rgb& ansi = kAnsi[static_cast<std::size_t>(i)];
-    const int distance = DistanceSquared(colour, ansi.r, ansi.g, ansi.b);
+    const Rgb& entry = kStandardPalette[static_cast<std::size_t>(i)];
+    const int distance = DistanceSquared(colour, entry.r, entry.g, entry.b);
     if (distance < bestDistance) {
       bestDistance = distance;
       best = i;
@@ -40,12 +34,21 @@ int Nearest16(const Rgb& colour) {
 }  // namespace
 
 TerminalColourDepth DetectColourDepth(const char* colorTerm, const char* term) {
-  if (colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0)) {
-    return TerminalColourDepth::kTrueColour;
-  }
-  if (term != nullptr && std::strstr(term, "256color") != nullptr) return TerminalColourDepth::k256;
-  return TerminalColourDepth::k16;
+  return ColourDepthOf(DescribeTerminal(term, colorTerm, nullptr, nullptr));
 }
+
+std::string ColourParameters(TerminalColourDepth depth, const Rgb& rgb, bool background) {
+  return ColourParameters(depth, NearestPaletteEntry(rgb), rgb, background);
+}
+
+TerminalColourDepth ColourDepthOf(const TerminalType& type) {
+  if (type.directColour) return TerminalColourDepth::kTrueColour;
+  if (type.colours >= 256) return TerminalColourDepth::k256;
+  if (type.colours >= 16) return TerminalColourDepth::k16;
+  return TerminalColourDepth::k8;
+}
+
+int AnsiColourOf(int index) { return kAnsiOfPalette[static_cast<std::size_t>(index & 7)]; }
 
 int Nearest256(const Rgb& colour) {
   int best = 16;
@@ -71,18 +74,21 @@ int Nearest256(const Rgb& colour) {
   return best;
 }
 
-std::string ColourParameters(TerminalColourDepth depth, const Rgb& colour, bool background) {
+std::string ColourParameters(TerminalColourDepth depth, int index, const Rgb& rgb, bool background) {
+  const bool bright = (index & 8) != 0;
+  const std::string ansi = std::to_string(AnsiColourOf(index));
   switch (depth) {
     case TerminalColourDepth::kTrueColour:
-      return std::string(background ? "48;2;" : "38;2;") + std::to_string(colour.r) + ";" +
-             std::to_string(colour.g) + ";" + std::to_string(colour.b);
+      return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb.r) + ";" + std::to_string(rgb.g) + ";" +
+             std::to_string(rgb.b);
     case TerminalColourDepth::k256:
-      return std::string(background ? "48;5;" : "38;5;") + std::to_string(Nearest256(colour));
-    case TerminalColourDepth::k16: {
-      const int ansi = Nearest16(colour);
-      const int base = background ? (ansi < 8 ? 40 : 100) : (ansi < 8 ? 30 : 90);
-      return std::to_string(base + ansi % 8);
-    }
+      return std::string(background ? "48;5;" : "38;5;") + std::to_string(Nearest256(rgb));
+    case TerminalColourDepth::k16:
+      if (background) return (bright ? "10" : "4") + ansi;
+      return (bright ? "9" : "3") + ansi;
+    case TerminalColourDepth::k8:
+      if (background) return "4" + ansi;
+      return (bright ? "1;3" : "22;3") + ansi;
   }
   return {};
 }

@@ -29,7 +29,9 @@ void ForEachNumber(std::string_view text, Each each) {
 
 }  // namespace
 
-std::string TerminalGraphicsQuery() { return std::string(kKittyQuery) + kCellSizeQuery + kAttributesQuery; }
+std::string TerminalGraphicsQuery(bool askKitty) {
+  return std::string(askKitty ? kKittyQuery : "") + kCellSizeQuery + kAttributesQuery;
+}
 
 std::size_t ProbeReplyParser::Consume(std::string& passed) {
   if (pending_[0] != '\x1b') {
@@ -86,8 +88,9 @@ std::string ProbeReplyParser::TakeUnfinished() {
   return rest;
 }
 
-TerminalAbilities ProbeTerminal(int inputFd, int outputFd, std::chrono::milliseconds timeout, std::string& typed) {
-  const std::string query = TerminalGraphicsQuery();
+TerminalAbilities ProbeTerminal(int inputFd, int outputFd, std::chrono::milliseconds timeout, std::string& typed,
+                                bool askKitty) {
+  const std::string query = TerminalGraphicsQuery(askKitty);
   if (::write(outputFd, query.data(), query.size()) != static_cast<ssize_t>(query.size())) return {};
   ProbeReplyParser parser;
   const auto deadline = std::chrono::steady_clock::now() + timeout;

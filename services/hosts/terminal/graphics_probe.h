@@ -17,8 +17,9 @@ struct TerminalAbilities {
   int cellHeight = 0;
 };
 
-// The bytes that ask.
-std::string TerminalGraphicsQuery();
+// The bytes that ask. The kitty query only where it is safe: a multiplexer (tmux, screen) takes
+// an application program command for a title and keeps it, and the Linux console prints it.
+std::string TerminalGraphicsQuery(bool askKitty = true);
 
 // Picks the replies out of what the terminal sends; anything else (keys typed meanwhile) is
 // handed back in order.
@@ -40,6 +41,7 @@ class ProbeReplyParser {
 
 // Writes the query and reads the replies for at most `timeout`; keys typed meanwhile are
 // appended to `typed`. The descriptors must be in raw mode.
-TerminalAbilities ProbeTerminal(int inputFd, int outputFd, std::chrono::milliseconds timeout, std::string& typed);
+TerminalAbilities ProbeTerminal(int inputFd, int outputFd, std::chrono::milliseconds timeout, std::string& typed,
+                                bool askKitty = true);
 
 }  // namespace velmo

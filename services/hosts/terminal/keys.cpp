@@ -1,45 +1,267 @@
-// Escape sequences of xterm-like terminals (CSI and SS3 forms, with or without modifiers).
+// The dialects: CSI and SS3 forms with xterm's modifier parameter ("ESC [ 1 ; 5 A"), VT220's
+// "ESC [ n ~" (rxvt marks modifiers with the final "$", "^" or "@", and sends Alt as a leading
+// Esc), the Linux console's "ESC [ [ A" for F1..F5, the keypad's SS3 forms, and characters as
+// xterm's modifyOtherKeys or CSI u report them. A terminal's answers to questions are no keys.
 #include "hosts/terminal/keys.h"
 
-#include <cctype>
+#include <algorithm>
+#include <map>
+#include <optional>
 
-#include "machine/key_queue.h"
+#include "display/cp437.h"
+#include "hosts/terminal/pc_keys.h"
 
 namespace velmo {
 namespace {
 
 constexpr char kEsc = '\x1b';
+// A sequence that runs longer than this without its final byte is not a key's.
+constexpr std::size_t kLongestSequence = 64;
 
-using namespace scan_code;
+struct Decoded {
+  std::size_t length = 0;  // 0: unfinished
+  std::string key;         // "" for what is no key
+  std::optional<NamedKey> named;  // the key without a character it is, if one
+  KeyModifiers modifiers;
+};
 
-int ScanCodeOfFinal(char final) {
-  switch (final) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': return kF1;
-    case 'Q': return kF1 + 1;
-    case 'R': return kF1 + 2;
-    case 'S': return kF1 + 3;
-    default: return 0;
+Decoded Unfinished() { return {}; }
+Decoded Key(std::size_t length, std::string key) { return {length, std::move(key), std::nullopt, {}}; }
+Decoded Named(std::size_t length, NamedKey key, KeyModifiers modifiers = {}) {
+  return {length, PcKey(key, modifiers), key, modifiers};
+}
+Decoded Nothing(std::size_t length) { return Key(length, ""); }
+Decoded Unknown(std::size_t length) { return Key(length, UnknownKey()); }
+
+const std::map<char32_t, std::uint8_t>& Cp437Codes() {
+  static const std::map<char32_t, std::uint8_t> codes = [] {
+    std::map<char32_t, std::uint8_t> table;
+    for (int code = 0x80; code <= 0xFF; ++code) {
+      table.emplace(Cp437ToUnicode(static_cast<std::uint8_t>(code)), static_cast<std::uint8_t>(code));
+    }
+    return table;
+  }();
+  return codes;
+}
+
+// A character's key: control codes as the PC gives them, others in the display's character set.
+std::string CharacterKey(char32_t code, KeyModifiers modifiers = {}) {
+  if (code == '\t' && modifiers.shift) return PcKey(NamedKey::kBackTab, modifiers);
+  if (modifiers.ctrl && code >= 0x40 && code < 0x80 && code != 0x7F) return std::string(1, static_cast<char>(code & 0x1F));
+  if (code == '\n') return "\r";
+  if (code == 0x7F) return "\b";
+  if (code == 0) return std::string{'\0', '\x03'};  // Ctrl+2 (and Ctrl+Space): 0, then 3 on the PC
+  if (code < 0x80) return std::string(1, static_cast<char>(code));
+  const auto found = Cp437Codes().find(code);
+  return found != Cp437Codes().end() ? std::string(1, static_cast<char>(found->second)) : UnknownKey();
+}
+
+// "ESC [ n ~" keys. F13..F20 (25..34) are Shift+F3..Shift+F10 where terminals send them (rxvt,
+// the Linux console); F11 and F12 keep their own meaning.
+std::optional<NamedKey> TildeKey(int number, KeyModifiers& modifiers) {
+  switch (number) {
+    case 1: case 7: return NamedKey::kHome;
+    case 2: return NamedKey::kInsert;
+    case 3: return NamedKey::kDelete;
+    case 4: case 8: return NamedKey::kEnd;
+    case 5: return NamedKey::kPageUp;
+    case 6: return NamedKey::kPageDown;
+    case 11: case 12: case 13: case 14: case 15: return FunctionKey(number - 10);
+    case 17: case 18: case 19: case 20: case 21: return FunctionKey(number - 11);
+    case 23: case 24: return FunctionKey(number - 12);
+    case 25: case 26: modifiers.shift = true; return FunctionKey(number - 22);
+    case 28: case 29: modifiers.shift = true; return FunctionKey(number - 23);
+    case 31: case 32: case 33: case 34: modifiers.shift = true; return FunctionKey(number - 24);
+    default: return std::nullopt;
   }
 }
 
-// "ESC [ n ~" forms: Home, Ins, Del, End, PgUp, PgDn and F1..F10.
-int ScanCodeOfTilde(int number) {
-  switch (number) {
-    case 1: case 7: return kHome;
-    case 2: return kInsert;
-    case 3: return kDelete;
-    case 4: case 8: return kEnd;
-    case 5: return kPageUp;
-    case 6: return kPageDown;
-    case 11: case 12: case 13: case 14: case 15: return kF1 + (number - 11);
-    case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + (number - 17);
-    default: return 0;
+// The keys of a final byte alone: cursor keys, the keypad's centre, F1..F4, Shift+Tab.
+std::optional<NamedKey> FinalKey(char final) {
+  switch (final) {
+    case 'A': return NamedKey::kUp;
+    case 'B': return NamedKey::kDown;
+    case 'C': return NamedKey::kRight;
+    case 'D': return NamedKey::kLeft;
+    case 'H': return NamedKey::kHome;
+    case 'F': return NamedKey::kEnd;
+    case 'E': case 'G': return NamedKey::kBegin;
+    case 'P': return NamedKey::kF1;
+    case 'Q': return NamedKey::kF2;
+    case 'R': return NamedKey::kF3;
+    case 'S': return NamedKey::kF4;
+    case 'Z': return NamedKey::kBackTab;
+    default: return std::nullopt;
+  }
+}
+
+// rxvt's Shift (CSI) and Ctrl (SS3) arrows: a, b, c, d.
+std::optional<NamedKey> RxvtArrow(char final) {
+  switch (final) {
+    case 'a': return NamedKey::kUp;
+    case 'b': return NamedKey::kDown;
+    case 'c': return NamedKey::kRight;
+    case 'd': return NamedKey::kLeft;
+    default: return std::nullopt;
+  }
+}
+
+struct ControlSequence {
+  char marker = 0;  // '<', '=', '>' or '?' before the parameters: a terminal's report
+  std::vector<int> parameters;
+  char final = 0;
+};
+
+// Reads the parameters of a control sequence from `text` (after its introducer) up to the final
+// byte; 0 while unfinished, the length otherwise. rxvt's "$" ends its Shift keys.
+std::size_t ReadControlSequence(std::string_view text, ControlSequence& sequence, bool& malformed) {
+  std::size_t at = 0;
+  if (at < text.size() && text[at] >= '<' && text[at] <= '?') sequence.marker = text[at++];
+  sequence.parameters.assign(1, 0);
+  bool subParameter = false;
+  for (; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c >= '0' && c <= '9') {
+      if (!subParameter) sequence.parameters.back() = std::min(sequence.parameters.back() * 10 + (c - '0'), 100000);
+    } else if (c == ';') {
+      sequence.parameters.push_back(0);
+      subParameter = false;
+    } else if (c == ':') {
+      subParameter = true;
+    } else if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
+      sequence.final = static_cast<char>(c);
+      return at + 1;
+    } else if (c < 0x20 || c > 0x7E || (c >= '<' && c <= '?')) {
+      malformed = true;
+      return at;
+    }
+    if (at >= kLongestSequence) {
+      malformed = true;
+      return at;
+    }
+  }
+  return 0;
+}
+
+int Parameter(const ControlSequence& sequence, std::size_t index, int fallback) {
+  return index < sequence.parameters.size() && sequence.parameters[index] > 0 ? sequence.parameters[index] : fallback;
+}
+
+// Answers to questions (device attributes, window and cursor reports, mode reports) and
+// anything else that carries a report marker.
+bool IsReport(const ControlSequence& sequence) {
+  if (sequence.marker != 0) return true;
+  switch (sequence.final) {
+    case 'c': case 'n': case 't': case 'x': case 'y': return true;
+    case 'R': return Parameter(sequence, 0, 1) != 1;  // a cursor report; "1;m R" is F3
+    default: return false;
+  }
+}
+
+Decoded DecodeControlSequence(const ControlSequence& sequence, std::size_t length) {
+  if (IsReport(sequence)) return Nothing(length);
+  const int number = Parameter(sequence, 0, 1);
+  KeyModifiers modifiers = ModifiersOfParameter(Parameter(sequence, 1, 1));
+  switch (sequence.final) {
+    case '~':
+      if (number == 27 && sequence.parameters.size() >= 3) {  // xterm's modifyOtherKeys
+        return Key(length, CharacterKey(static_cast<char32_t>(Parameter(sequence, 2, 0)), modifiers));
+      }
+      break;
+    case '$': modifiers.shift = true; break;
+    case '^': modifiers.ctrl = true; break;
+    case '@': modifiers.ctrl = modifiers.shift = true; break;
+    case 'u': return Key(length, CharacterKey(static_cast<char32_t>(number), modifiers));
+    default:
+      if (const auto arrow = RxvtArrow(sequence.final)) return Named(length, *arrow);
+      if (const auto key = FinalKey(sequence.final)) return Named(length, *key, modifiers);
+      return Unknown(length);
+  }
+  if (const auto key = TildeKey(number, modifiers)) return Named(length, *key, modifiers);
+  return Unknown(length);
+}
+
+// After "ESC [".
+Decoded DecodeCsi(std::string_view text) {
+  if (text.empty()) return Unfinished();
+  if (text[0] == '[') {  // the Linux console's F1..F5
+    if (text.size() < 2) return Unfinished();
+    if (text[1] >= 'A' && text[1] <= 'E') return Named(4, FunctionKey(text[1] - 'A' + 1));
+    return Unknown(4);
+  }
+  ControlSequence sequence;
+  bool malformed = false;
+  const std::size_t length = ReadControlSequence(text, sequence, malformed);
+  if (malformed) return Unknown(2 + length);
+  if (length == 0) return Unfinished();
+  return DecodeControlSequence(sequence, 2 + length);
+}
+
+// The keypad's keys in application mode: ESC O p..y are 0..9, M is Enter, j..o and X operators.
+std::optional<char> KeypadCharacter(char final) {
+  if (final >= 'p' && final <= 'y') return static_cast<char>('0' + (final - 'p'));
+  switch (final) {
+    case 'M': return '\r';
+    case 'j': return '*';
+    case 'k': return '+';
+    case 'l': return ',';
+    case 'm': return '-';
+    case 'n': return '.';
+    case 'o': return '/';
+    case 'X': return '=';
+    default: return std::nullopt;
+  }
+}
+
+// After "ESC O": an optional modifier digit, then the final byte.
+Decoded DecodeSs3(std::string_view text) {
+  std::size_t at = 0;
+  int modifier = 1;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    if (at >= 2) return Unknown(2 + at);
+    modifier = text[at] - '0';
+  }
+  if (at >= text.size()) return Unfinished();
+  const char final = text[at];
+  const std::size_t length = 2 + at + 1;
+  if (const auto key = FinalKey(final); key && final != 'G' && final != 'Z') {
+    return Named(length, *key, ModifiersOfParameter(modifier));
+  }
+  if (const auto arrow = RxvtArrow(final)) return Named(length, *arrow, KeyModifiers{false, false, true});
+  if (const auto character = KeypadCharacter(final)) return Key(length, std::string(1, *character));
+  return Unknown(length);
+}
+
+// A device control, operating system command or application program string (a terminal's
+// answer), up to its string terminator or BEL.
+Decoded SkipString(std::string_view text) {
+  for (std::size_t at = 2; at < text.size(); ++at) {
+    if (text[at] == '\a') return Nothing(at + 1);
+    if (text[at] == kEsc && at + 1 < text.size()) {
+      if (text[at + 1] == '\\') return Nothing(at + 2);
+    }
+  }
+  return Unfinished();
+}
+
+// At an Esc: a sequence of one of the dialects, a terminal's answer, Alt sent as a leading Esc
+// (rxvt) with the key of the sequence that follows, or Esc alone before an ordinary key.
+Decoded DecodeEscape(std::string_view text) {
+  if (text.size() < 2) return Unfinished();
+  switch (text[1]) {
+    case '[': return DecodeCsi(text.substr(2));
+    case 'O': return DecodeSs3(text.substr(2));
+    case 'P': case ']': case '_': case '^': case 'X': return SkipString(text);
+    case kEsc: {
+      if (text.size() < 3) return Unfinished();
+      if (text[2] != '[' && text[2] != 'O') return Key(1, std::string(1, kEsc));
+      Decoded inner = DecodeEscape(text.substr(1));
+      if (inner.length == 0) return Unfinished();
+      if (!inner.named) return Unknown(inner.length + 1);
+      inner.modifiers.alt = true;
+      return Named(inner.length + 1, *inner.named, inner.modifiers);
+    }
+    default: return Key(1, std::string(1, kEsc));
   }
 }
 
@@ -58,51 +280,60 @@ std::vector<std::string> TerminalKeyDecoder::TakeKeys() {
   return keys;
 }
 
-std::size_t TerminalKeyDecoder::MatchEscape(std::string& key) const {
-  if (pending_.size() < 2) return 0;
-  const char introducer = pending_[1];
-  if (introducer != '[' && introducer != 'O') {
-    key = std::string(1, kEsc);  // Esc followed by an ordinary key: two keys
-    return 1;
-  }
-  // Parameters and intermediates run until a final byte in 0x40..0x7E.
-  std::size_t end = 2;
-  while (end < pending_.size() && !(pending_[end] >= 0x40 && pending_[end] <= 0x7E)) ++end;
-  if (end >= pending_.size()) return 0;
-  const char final = pending_[end];
-  int scanCode = 0;
-  if (final == '~') {
-    int number = 0;
-    for (std::size_t i = 2; i < end && std::isdigit(static_cast<unsigned char>(pending_[i])); ++i) {
-      number = number * 10 + (pending_[i] - '0');
+// The longest sequence of the database's at `at`; `unfinished` when what is there so far could
+// still become a longer one.
+TerminalKeyDecoder::Match TerminalKeyDecoder::MatchKnown(std::size_t at, bool& unfinished) const {
+  const std::string_view text = std::string_view(pending_).substr(at);
+  Match best;
+  unfinished = false;
+  for (const auto& [sequence, key] : known_) {
+    if (text.size() >= sequence.size()) {
+      if (sequence.size() > best.length && text.compare(0, sequence.size(), sequence) == 0) best = Match{sequence.size(), key};
+    } else if (sequence.compare(0, text.size(), text) == 0) {
+      unfinished = true;
     }
-    scanCode = ScanCodeOfTilde(number);
-  } else {
-    scanCode = ScanCodeOfFinal(final);
   }
-  key = scanCode != 0 ? ExtendedKey(scanCode) : std::string();  // unknown sequences are dropped
-  return end + 1;
+  return best;
+}
+
+TerminalKeyDecoder::Match TerminalKeyDecoder::MatchEscape(std::size_t at) const {
+  bool unfinished = false;
+  const Match known = MatchKnown(at, unfinished);
+  if (unfinished) return Match{};
+  if (known.length > 0) return known;
+  const Decoded decoded = DecodeEscape(std::string_view(pending_).substr(at));
+  return Match{decoded.length, decoded.key};
+}
+
+TerminalKeyDecoder::Match TerminalKeyDecoder::MatchCharacter() const {
+  const auto lead = static_cast<unsigned char>(pending_[0]);
+  if (lead < 0x80) return Match{1, CharacterKey(lead)};
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead >= 0xF8) return Match{1, UnknownKey()};  // not the start of a character
+  if (pending_.size() < length) return Match{};
+  char32_t code = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(pending_[i]);
+    if ((next & 0xC0) != 0x80) return Match{i, UnknownKey()};
+    code = code << 6 | (next & 0x3F);
+  }
+  return Match{length, CharacterKey(code)};
 }
 
 void TerminalKeyDecoder::Decode(bool flush) {
-  std::size_t used = 0;
   while (!pending_.empty()) {
-    const char c = pending_[0];
-    if (c != kEsc) {
-      const char key = c == '\n' ? '\r' : (c == '\x7f' ? '\b' : c);
-      keys_.emplace_back(1, key);
-      used = 1;
-    } else {
-      std::string key;
-      used = MatchEscape(key);
-      if (used == 0) {
-        if (!flush) return;
-        key = std::string(1, kEsc);  // nothing followed: a lone Esc
-        used = 1;
+    Match match = pending_[0] == kEsc ? MatchEscape(0) : MatchCharacter();
+    if (match.length == 0) {
+      if (!flush) return;
+      // Nothing more came: a lone Esc (or two), or a sequence cut off, which is one unknown key.
+      if (pending_.size() == 1 || pending_[1] == kEsc) {
+        match = Match{1, std::string(1, kEsc)};
+      } else {
+        match = Match{pending_.size(), UnknownKey()};
       }
-      if (!key.empty()) keys_.push_back(key);
     }
-    pending_.erase(0, used);
+    if (!match.key.empty()) keys_.push_back(std::move(match.key));
+    pending_.erase(0, match.length);
   }
 }
 

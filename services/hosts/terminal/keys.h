@@ -1,28 +1,44 @@
-// Decoding of the bytes a terminal sends into keys: characters as one-character keys, cursor
-// and function keys as the two-character keys (0, scan code) of the PC keyboard.
+// Decoding of the bytes a terminal sends into the keys of the PC keyboard: characters as
+// one-character keys in the display's character set, cursor, editing and function keys (with
+// Shift, Ctrl and Alt) as two-character keys (0, scan code), whatever the terminal's dialect.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmo {
 
 class TerminalKeyDecoder {
  public:
+  using Sequences = std::vector<std::pair<std::string, std::string>>;
+
+  TerminalKeyDecoder() = default;
+  // `known`: sequences with their keys from the terminal database, tried before the dialects the
+  // decoder knows by itself (xterm with modifiers, VT220, rxvt, the Linux console, tmux, screen).
+  explicit TerminalKeyDecoder(Sequences known) : known_(std::move(known)) {}
+
   // Adds bytes read from the terminal; complete keys become available from TakeKeys.
   void Feed(std::string_view bytes);
   // A lone Esc cannot be told from the start of a sequence until no more bytes follow: the
-  // caller flushes when the terminal has stayed quiet for a moment.
+  // caller flushes when the terminal has stayed quiet for a moment. What is left unfinished then
+  // is a lone Esc, or one unknown key.
   void FlushPending();
   [[nodiscard]] bool HasPending() const { return !pending_.empty(); }
   std::vector<std::string> TakeKeys();
 
  private:
+  struct Match {
+    std::size_t length = 0;  // 0: unfinished
+    std::string key;         // "" for what is no key (a terminal's answer to a question)
+  };
   void Decode(bool flush);
-  // Length of the escape sequence at the start of pending_, 0 if incomplete; sets `key`.
-  std::size_t MatchEscape(std::string& key) const;
+  [[nodiscard]] Match MatchEscape(std::size_t at) const;
+  [[nodiscard]] Match MatchKnown(std::size_t at, bool& unfinished) const;
+  [[nodiscard]] Match MatchCharacter() const;
 
+  Sequences known_;
   std::string pending_;
   std::vector<std::string> keys_;
 };

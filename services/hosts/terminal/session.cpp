@@ -24,17 +24,27 @@ constexpr char kTakeOverSequence[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
 constexpr int kRestoreWaitMs = 500;
 constexpr int kFrameWaitSliceMs = 100;
 
-// Signals that end the program from outside; left alone when the program started with them
-// ignored. Each handler blocks the others, so one restore is never cut short by a second signal.
-constexpr int kOutsideEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Signals whose default action ends the process, sent from outside (or by a limit); each handler
+// blocks the others, so one restore is never cut short by a second signal. The real-time signals
+// (SIGRTMIN..SIGRTMAX) end it too.
+constexpr int kOutsideEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2,   SIGALRM,
+                                         SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO,
+                                         SIGPWR};
 // Faults: restored, then the default action (a core dump where enabled).
-constexpr int kFaultSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+template <typename Each>
+void ForEachOutsideEnding(Each each) {
+  for (const int signalNumber : kOutsideEndingSignals) each(signalNumber);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) each(signalNumber);
+}
 
 int terminalInput = -1;
 int terminalOutput = -1;
 struct termios savedModes {};
 struct termios rawModes {};
 std::atomic<bool> terminalTaken{false};
+std::atomic<bool> screenTaken{false};  // the alternate screen is on: the restore leaves it
 static_assert(std::atomic<bool>::is_always_lock_free, "read and written by signal handlers");
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
@@ -44,7 +54,7 @@ volatile sig_atomic_t resumed = 0;
 sigset_t HandOverSignals() {
   sigset_t signals;
   ::sigemptyset(&signals);
-  for (const int signalNumber : kOutsideEndingSignals) ::sigaddset(&signals, signalNumber);
+  ForEachOutsideEnding([&](int signalNumber) { ::sigaddset(&signals, signalNumber); });
   ::sigaddset(&signals, SIGTSTP);
   ::sigaddset(&signals, SIGTTOU);
   return signals;
@@ -83,7 +93,7 @@ bool WriteWithin(const char* bytes, std::size_t length, int waitMs) {
 void RestoreWithSignalsHeld() {
   if (!terminalTaken.exchange(false)) return;
   const int savedErrno = errno;
-  if (!WriteWithin(kRestoreSequence, sizeof kRestoreSequence - 1, kRestoreWaitMs)) {
+  if (screenTaken.exchange(false) && !WriteWithin(kRestoreSequence, sizeof kRestoreSequence - 1, kRestoreWaitMs)) {
     // The terminal has stopped reading: drop the drawing it has not taken yet, which only the
     // alternate screen would have shown, so that the restore itself fits.
     ::tcflush(terminalOutput, TCOFLUSH);
@@ -107,6 +117,10 @@ void MakeRawModes() {
 void EnterProgramModes() {
   terminalTaken.store(true);
   ::tcsetattr(terminalInput, TCSANOW, &rawModes);
+}
+
+void EnterProgramScreen() {
+  screenTaken.store(true);
   WriteWithin(kTakeOverSequence, sizeof kTakeOverSequence - 1, kRestoreWaitMs);
 }
 
@@ -152,20 +166,25 @@ bool IgnoredAtStart(int signalNumber) {
   return ::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
+void InstallEndingHandler(int signalNumber) {
+  if (!IgnoredAtStart(signalNumber)) Install(signalNumber, OnEndingSignal, SA_RESETHAND);
+}
+
+// Installed once: a resume takes the terminal again under the same handlers.
 void InstallHandlers() {
-  for (const int signalNumber : kOutsideEndingSignals) {
-    if (!IgnoredAtStart(signalNumber)) Install(signalNumber, OnEndingSignal, SA_RESETHAND);
-  }
-  for (const int signalNumber : kFaultSignals) Install(signalNumber, OnEndingSignal, SA_RESETHAND);
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  ForEachOutsideEnding(InstallEndingHandler);
+  for (const int signalNumber : kFaultSignals) InstallEndingHandler(signalNumber);
   Install(SIGTSTP, OnStop, 0);
   Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
-  ::signal(SIGPIPE, SIG_IGN);  // a closed output shows up as a failed write instead
 }
 
 }  // namespace
 
-bool TakeOverTerminal(int inputFd, int outputFd) {
+bool TakeOverKeyboard(int inputFd, int outputFd) {
   if (::isatty(inputFd) == 0 || ::isatty(outputFd) == 0) return false;
   const SignalDeferral deferral(HandOverSignals());
   if (::tcgetattr(inputFd, &savedModes) != 0) return false;
@@ -174,6 +193,17 @@ bool TakeOverTerminal(int inputFd, int outputFd) {
   MakeRawModes();
   InstallHandlers();
   EnterProgramModes();
+  return true;
+}
+
+void TakeOverScreen() {
+  const SignalDeferral deferral(HandOverSignals());
+  if (terminalTaken.load() && !screenTaken.load()) EnterProgramScreen();
+}
+
+bool TakeOverTerminal(int inputFd, int outputFd) {
+  if (!TakeOverKeyboard(inputFd, outputFd)) return false;
+  TakeOverScreen();
   return true;
 }
 
@@ -187,6 +217,7 @@ void ResumeTerminal() {
     MakeRawModes();
   }
   EnterProgramModes();
+  EnterProgramScreen();
 }
 
 void RestoreTerminal() {

@@ -6,16 +6,22 @@
 
 namespace velmo {
 
-// Saves the terminal's modes and takes it over. Returns false when the descriptors are not a
-// terminal. From then on SIGTERM, SIGHUP, SIGINT and SIGQUIT (unless they were ignored when the
-// program started, as under nohup), SIGSEGV, SIGABRT, SIGBUS and SIGFPE restore it first and
-// then take their default action, so the exit status names the signal; SIGTSTP gives it back
-// while the process is stopped; SIGPIPE is ignored (a closed output is a failed write).
+// Saves the terminal's modes and sets the keyboard raw, writing nothing yet. Returns false when
+// the descriptors are not a terminal. From then on every signal whose default action ends the
+// process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGPIPE, the real-time
+// signals, ... and the faults SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL) gives the terminal back
+// first and then takes that action, so the exit status names the signal; one ignored when the
+// program started (nohup, a background job) stays ignored. SIGTSTP gives the terminal back while
+// the process is stopped.
+bool TakeOverKeyboard(int inputFd, int outputFd);
+// Then the screen: the alternate screen, the cursor hidden.
+void TakeOverScreen();
+// Both at once.
 bool TakeOverTerminal(int inputFd, int outputFd);
 // Takes it over again after the terminal was given back for a stop, saving its modes afresh.
 void ResumeTerminal();
-// Gives the terminal back exactly as found: attributes reset, cursor shown, main screen, the
-// saved modes. Async-signal-safe, never blocks for long on a terminal that does not read, and a
+// Gives the terminal back exactly as found: attributes reset, cursor shown, main screen (where
+// it was taken), the saved modes. Async-signal-safe, never blocks for long on a terminal that does not read, and a
 // second call does nothing.
 void RestoreTerminal();
 // Whether the program holds the terminal now (false before, after, and while stopped).

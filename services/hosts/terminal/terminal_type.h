@@ -1,0 +1,37 @@
+// What is known about the terminal before anything is written to it: its entry in the terminal
+// database (terminfo, through ncurses' tinfo) for TERM, and what the environment says (COLORTERM,
+// a multiplexer's TMUX or STY).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmo {
+
+enum class Multiplexer { kNone, kTmux, kScreen };
+
+struct TerminalType {
+  std::string name;            // TERM; "" when unset
+  bool known = false;          // the database has an entry for it
+  bool addressesCursor = false;  // it can place its cursor anywhere (terminfo's cup)
+  int colours = 0;             // terminfo's colors; 0 when it has none or is not known
+  bool directColour = false;   // 24-bit colour: COLORTERM, or terminfo's Tc or RGB flag
+  Multiplexer multiplexer = Multiplexer::kNone;
+  bool linuxConsole = false;   // its font has no room for block symbols beyond the half blocks
+  // The key sequences the database gives for this terminal, with the PC key each stands for.
+  std::vector<std::pair<std::string, std::string>> keySequences;
+};
+
+// Reads the database entry for `term` (nullptr for unset). `colorTerm`, `tmux` and `sty` are the
+// values of COLORTERM, TMUX and STY (nullptr when unset).
+TerminalType DescribeTerminal(const char* term, const char* colorTerm, const char* tmux, const char* sty);
+
+// The same from the process environment.
+TerminalType DescribeTerminalFromEnvironment();
+
+// Why the terminal host cannot run on this terminal, or "" when it can: a terminal that cannot
+// place its cursor would show a screen as a stream of text.
+std::string TerminalRefusal(const TerminalType& type);
+
+}  // namespace velmo
