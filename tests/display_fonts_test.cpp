@@ -3,12 +3,14 @@
 
 #include <bit>
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "display/cp437.h"
 #include "display/fonts.h"
+#include "test_support.h"
 
 namespace velmo {
 namespace {
@@ -28,9 +30,16 @@ int LitPixels(const Rows& rows) {
 
 bool IsBlank(const Rows& rows) { return LitPixels(rows) == 0; }
 
-class DisplayFontTest : public ::testing::TestWithParam<CellFont> {
+struct FontCase {
+  const char* name;
+  CellFont font;
+};
+
+void PrintTo(const FontCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class DisplayFontTest : public ::testing::TestWithParam<FontCase> {
  protected:
-  CellFont font() const { return GetParam(); }
+  CellFont font() const { return GetParam().font; }
   Rows Glyph(int code) const { return RowsOf(font(), code); }
   int height() const { return CellHeight(font()); }
 };
@@ -156,12 +165,9 @@ TEST_P(DisplayFontTest, DoubleLinesAreDrawnDouble) {
   for (const std::uint8_t row : Glyph(0xBA)) EXPECT_EQ(std::popcount(row), 2) << "║";
 }
 
-std::string FontName(const ::testing::TestParamInfo<CellFont>& font) {
-  return font.param == CellFont::k8x14 ? "Cell8x14" : "Cell8x16";
-}
-
 INSTANTIATE_TEST_SUITE_P(BothFonts, DisplayFontTest,
-                         ::testing::Values(CellFont::k8x14, CellFont::k8x16), FontName);
+                         ::testing::Values(FontCase{"Cell8x14", CellFont::k8x14}, FontCase{"Cell8x16", CellFont::k8x16}),
+                         testing::CaseName());
 
 TEST(Cp437Test, SpotValues) {
   const struct {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <utility>
 #include <vector>
@@ -36,6 +37,8 @@ struct LineCase {
   int pattern;
   std::set<Point> expected;
 };
+
+void PrintTo(const LineCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class StyledLine : public ::testing::TestWithParam<LineCase> {};
 
@@ -80,6 +83,8 @@ struct BoxCase {
   int x1, y1, x2, y2;
   std::function<bool(int x, int y)> inside;  // the rule every pixel of the screen obeys
 };
+
+void PrintTo(const BoxCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class Boxes : public ::testing::TestWithParam<BoxCase> {};
 
@@ -217,6 +222,8 @@ struct ErrorCase {
   std::function<void()> call;
   const char* message;
 };
+
+void PrintTo(const ErrorCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class EndingArguments : public ::testing::TestWithParam<ErrorCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "errors.h"
@@ -37,6 +38,8 @@ struct SpeedCase {
   std::chrono::microseconds charged;
   std::chrono::microseconds realWait;  // from the start
 };
+
+void PrintTo(const SpeedCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class PacedClock : public ::testing::TestWithParam<SpeedCase> {};
 
@@ -225,6 +228,8 @@ struct GoodSpeedCase {
   Speed speed;
 };
 
+void PrintTo(const GoodSpeedCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class GoodSpeed : public ::testing::TestWithParam<GoodSpeedCase> {};
 
 TEST_P(GoodSpeed, IsParsed) {
@@ -249,6 +254,8 @@ struct BadSpeedCase {
   const char* name;
   const char* value;
 };
+
+void PrintTo(const BadSpeedCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class BadSpeed : public ::testing::TestWithParam<BadSpeedCase> {};
 

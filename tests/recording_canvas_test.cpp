@@ -2,6 +2,7 @@
 // turn the frame before into the next one.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct StretchCase {
   int shortestRun = 0;  // output rows per source row, at least and at most
   int longestRun = 0;
 };
+
+void PrintTo(const StretchCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class StretchTest : public ::testing::TestWithParam<StretchCase> {};
 
@@ -80,6 +83,8 @@ struct DiffCase {
   FrameRect rect;
   bool transparent = false;
 };
+
+void PrintTo(const DiffCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 DiffCase OnePixel() {
   DiffCase c{"OnePixelOpaque", Filled(16, 8, 1), Filled(16, 8, 1), {5, 3, 1, 1}, false};

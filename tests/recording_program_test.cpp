@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct ProgramCase {
   std::string keys;
   long lastRead = 0;
 };
+
+void PrintTo(const ProgramCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class RecordingProgramTest : public ::testing::TestWithParam<ProgramCase> {};
 
@@ -84,6 +87,8 @@ struct BadRecordingCase {
   std::string value;
   std::string message;
 };
+
+void PrintTo(const BadRecordingCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class BadRecordingTest : public ::testing::TestWithParam<BadRecordingCase> {};
 

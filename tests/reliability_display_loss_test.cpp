@@ -3,6 +3,8 @@
 // message on standard error and status 1, never a hang. Skipped without Xvfb and xdotool.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "font_test_records.h"
 #include "test_support.h"
 #include "window_test_support.h"
@@ -18,6 +20,8 @@ struct LossCase {
   int serverSignal;
   bool inErrorEnding;  // velmo3 with a font whose "P" starts at record 0
 };
+
+void PrintTo(const LossCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class DisplayLoss : public ::testing::TestWithParam<LossCase> {};
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "reliability_child.h"
 
@@ -27,6 +28,8 @@ struct SeedFont {
   std::string name;
   std::string bytes;
 };
+
+void PrintTo(const SeedFont& testCase, std::ostream* out) { *out << testCase.name; }
 
 std::vector<SeedFont> CorpusFonts() {
   std::vector<SeedFont> fonts;
@@ -110,6 +113,8 @@ struct SignalCase {
   int signalNumber;
 };
 
+void PrintTo(const SignalCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class EndedBySignal : public ::testing::TestWithParam<SignalCase> {};
 
 // velmo3 headless with no q to come runs until something stops it.
@@ -148,6 +153,8 @@ struct SnapshotFailure {
   std::optional<rlim_t> fileSizeLimit;
   bool directoryInTheWay;  // a folder already has the snapshot's name
 };
+
+void PrintTo(const SnapshotFailure& testCase, std::ostream* out) { *out << testCase.name; }
 
 class FailedSnapshot : public ::testing::TestWithParam<SnapshotFailure> {};
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 
 #include "font_test_records.h"
 #include "reliability_child.h"
@@ -43,6 +44,8 @@ struct MemcheckCase {
   FontSetUp font;
   int status;
 };
+
+void PrintTo(const MemcheckCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class UnderMemcheck : public ::testing::TestWithParam<MemcheckCase> {};
 

@@ -1,6 +1,8 @@
 // Modes, text output, number and clock formatting, and the keyboard buffer.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "display/fonts.h"
 #include "machine/key_queue.h"
 #include "screen.h"
@@ -23,6 +25,8 @@ struct NumberCase {
   const char* text;
 };
 
+void PrintTo(const NumberCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class NumberFormat : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberFormat, MatchesThePrintedForm) { EXPECT_EQ(FormatNumber(GetParam().value), GetParam().text); }
@@ -42,6 +46,8 @@ struct ClockCase {
   long hundredths;
   const char* text;
 };
+
+void PrintTo(const ClockCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class ClockFormat : public ::testing::TestWithParam<ClockCase> {};
 

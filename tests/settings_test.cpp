@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "errors.h"
 #include "machine/key_queue.h"
@@ -37,6 +38,8 @@ struct BadSetting {
   const char* variable;
   const char* value;
 };
+
+void PrintTo(const BadSetting& testCase, std::ostream* out) { *out << testCase.name; }
 
 class BadSettings : public ::testing::TestWithParam<BadSetting> {};
 

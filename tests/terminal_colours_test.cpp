@@ -3,6 +3,8 @@
 // 16 palette colours as a real terminal (libvterm) shows it at every colour depth.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "display/palette.h"
 #include "hosts/terminal/colours.h"
 #include "hosts/terminal/terminal_type.h"
@@ -22,6 +24,8 @@ struct TypeCase {
   Multiplexer multiplexer;
   const char* refusal;  // a part of the refusal, "" when accepted
 };
+
+void PrintTo(const TypeCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class TerminalTypes : public ::testing::TestWithParam<TypeCase> {};
 
@@ -89,12 +93,19 @@ Expected ExpectedColour(TerminalColourDepth depth, int index, bool background) {
   return {};
 }
 
-class PaletteColours : public ::testing::TestWithParam<TerminalColourDepth> {};
+struct DepthCase {
+  const char* name;
+  TerminalColourDepth depth;
+};
+
+void PrintTo(const DepthCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class PaletteColours : public ::testing::TestWithParam<DepthCase> {};
 
 // Every colour over every background, each written by its own parameters after the last: a
 // foreground's parameters also set or clear bold, so no brightness is left over.
 TEST_P(PaletteColours, ShowAsThePaletteEntryItself) {
-  const TerminalColourDepth depth = GetParam();
+  const TerminalColourDepth depth = GetParam().depth;
   testing::VirtualTerminal screen(16, 16);
   for (int background = 0; background < 16; ++background) {
     for (int foreground = 0; foreground < 16; ++foreground) {
@@ -116,15 +127,12 @@ TEST_P(PaletteColours, ShowAsThePaletteEntryItself) {
   }
 }
 
-std::string DepthName(const ::testing::TestParamInfo<TerminalColourDepth>& depth) {
-  constexpr const char* kNames[] = {"Eight", "Sixteen", "Palette256", "TrueColour"};
-  return kNames[static_cast<int>(depth.param)];
-}
-
 INSTANTIATE_TEST_SUITE_P(Depths, PaletteColours,
-                         ::testing::Values(TerminalColourDepth::k8, TerminalColourDepth::k16, TerminalColourDepth::k256,
-                                           TerminalColourDepth::kTrueColour),
-                         DepthName);
+                         ::testing::Values(DepthCase{"Eight", TerminalColourDepth::k8},
+                                           DepthCase{"Sixteen", TerminalColourDepth::k16},
+                                           DepthCase{"Palette256", TerminalColourDepth::k256},
+                                           DepthCase{"TrueColour", TerminalColourDepth::kTrueColour}),
+                         testing::CaseName());
 
 // The light grey of a text screen is white (7) in a 16- or 8-colour terminal, not bright black.
 TEST(PaletteColoursTest, LightGreyIsAnsiWhite) {

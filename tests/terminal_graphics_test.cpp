@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <set>
 
 #include "display/display.h"
@@ -111,6 +112,8 @@ struct FitCase {
   double aspect;
   CellBlock expected;
 };
+
+void PrintTo(const FitCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class PictureFit : public ::testing::TestWithParam<FitCase> {};
 

@@ -3,6 +3,8 @@
 // window host gives too; answers to questions dropped; anything else unknown one key still.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "hosts/terminal/keys.h"
 #include "hosts/terminal/pc_keys.h"
 #include "hosts/terminal/terminal_type.h"
@@ -18,6 +20,8 @@ struct DecodeCase {
   std::string bytes;
   std::vector<std::string> keys;
 };
+
+void PrintTo(const DecodeCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 std::vector<std::string> Decode(const char* term, const std::string& bytes) {
   TerminalKeyDecoder decoder(term != nullptr ? DescribeTerminal(term, nullptr, nullptr, nullptr).keySequences

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <ostream>
 
 #include "display/display.h"
 #include "hosts/terminal/graphics_probe.h"
@@ -25,6 +26,8 @@ struct ReplyCase {
   std::string passed;
   TerminalAbilities abilities;
 };
+
+void PrintTo(const ReplyCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class ProbeReplies : public ::testing::TestWithParam<ReplyCase> {};
 
@@ -64,6 +67,8 @@ struct ChoiceCase {
   int cellHeight;
   PictureWay way;
 };
+
+void PrintTo(const ChoiceCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class PictureChoice : public ::testing::TestWithParam<ChoiceCase> {};
 

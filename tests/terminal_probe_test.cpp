@@ -3,6 +3,8 @@
 // a key typed while the question is open still reaches the program.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -19,6 +21,8 @@ struct ProbeCase {
   std::string answer;   // written back once the question is seen; "" for silence
   std::string drawnWith;
 };
+
+void PrintTo(const ProbeCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class TerminalProbe : public ::testing::TestWithParam<ProbeCase> {};
 

@@ -2,6 +2,8 @@
 // the state it leaves.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "test_support.h"
 
 namespace velmo {
@@ -82,6 +84,8 @@ struct KeyCase {
   const char* keys;
   long lastStepShown;  // 0: no text was ever shown
 };
+
+void PrintTo(const KeyCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class Velmo1Keys : public ::testing::TestWithParam<KeyCase> {};
 

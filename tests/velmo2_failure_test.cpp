@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "graphics.h"
@@ -46,6 +47,8 @@ struct FailureCase {
   void (*routine)();
   const char* message;
 };
+
+void PrintTo(const FailureCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class Velmo2Failures : public ::testing::TestWithParam<FailureCase> {};
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -239,6 +240,8 @@ struct KeyCase {
   const char* keys;
   int lastFrameShown;
 };
+
+void PrintTo(const KeyCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class Velmo2Keys : public ::testing::TestWithParam<KeyCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 
 #include "display/display.h"
 #include "errors.h"
@@ -158,12 +159,19 @@ TEST_F(DummyVideo, AQuitNoCloseButtonAskedForIsALostDisplayAndEndsWithStatusOne)
   EXPECT_NE(errors.find("velmo-test: the display server went away"), std::string::npos) << errors;
 }
 
-class PresentPaths : public DummyVideo, public ::testing::WithParamInterface<RenderPath> {};
+struct PathCase {
+  const char* name;
+  RenderPath path;
+};
+
+void PrintTo(const PathCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class PresentPaths : public DummyVideo, public ::testing::WithParamInterface<PathCase> {};
 
 // Mode 12 with four coloured quarters: the window shows them at the window's scale, and a
 // later change of one quarter shows too.
 TEST_P(PresentPaths, ShowTheVisiblePageScaledIntoTheWindow) {
-  std::unique_ptr<WindowHost> host = OpenHost(GetParam());
+  std::unique_ptr<WindowHost> host = OpenHost(GetParam().path);
   ASSERT_NE(host, nullptr);
   Display display;
   VisiblePicture picture;
@@ -194,10 +202,10 @@ TEST_P(PresentPaths, ShowTheVisiblePageScaledIntoTheWindow) {
   EXPECT_EQ(colourAt(0.25, 0.25), kStandardPalette[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PresentPaths, ::testing::Values(RenderPath::kSurface, RenderPath::kRenderer),
-                         [](const ::testing::TestParamInfo<RenderPath>& path) {
-                           return path.param == RenderPath::kSurface ? "Surface" : "Renderer";
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, PresentPaths,
+                         ::testing::Values(PathCase{"Surface", RenderPath::kSurface},
+                                           PathCase{"Renderer", RenderPath::kRenderer}),
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace velmo

@@ -2,6 +2,8 @@
 // combinations the host keeps.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "hosts/window/keys.h"
 #include "machine/key_queue.h"
 #include "test_support.h"
@@ -16,6 +18,8 @@ struct KeyDownCase {
   std::string expected;
   HostKeyAction action = HostKeyAction::kNone;
 };
+
+void PrintTo(const KeyDownCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class KeyDownTranslation : public ::testing::TestWithParam<KeyDownCase> {};
 

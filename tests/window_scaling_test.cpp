@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "hosts/window/scaling.h"
@@ -18,6 +19,8 @@ struct FitCase {
   int height;
   PixelRect expected;
 };
+
+void PrintTo(const FitCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class FourByThreeFit : public ::testing::TestWithParam<FitCase> {};
 
@@ -59,6 +62,8 @@ struct AxisCase {
   int source;
   int output;
 };
+
+void PrintTo(const AxisCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class SharpAxisMapProperties : public ::testing::TestWithParam<AxisCase> {};
 
