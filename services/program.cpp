@@ -7,6 +7,7 @@
 
 #include "errors.h"
 #include "machine/machine.h"
+#include "memory_reserve.h"
 #include "process_start.h"
 #include "recording/recording.h"
 #include "screen.h"
@@ -20,6 +21,8 @@ void ReportSettingError(const char* programName, const SettingError& error) {
   std::fprintf(stderr, "%s: %s\n", programName, error.what());
 }
 
+void ReportOutOfMemory(const char* programName) { std::fprintf(stderr, "%s: %s\n", programName, message::kOutOfMemory); }
+
 }  // namespace
 
 Speed DefaultSpeed(const Host& host) { return host.ShowsPictures() ? Speed::Times(1) : Speed::Unpaced(); }
@@ -32,6 +35,7 @@ int RunOnMachine(Machine& machine, void (*mainRoutine)()) {
     } catch (const ProgramError& error) {
       machine.ErrorEnding(error.what());
     } catch (const std::bad_alloc&) {
+      ReleaseMemoryReserve();
       machine.ErrorEnding(message::kOutOfMemory);
     }
   } catch (const ProgramExit& exit) {
@@ -43,6 +47,10 @@ int RunOnMachine(Machine& machine, void (*mainRoutine)()) {
 int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost,
                const EnvironmentLookup& environment) {
   PrepareProcess();
+  if (!ReserveMemoryForEndings()) {
+    ReportOutOfMemory(programName);
+    return kSettingErrorStatus;
+  }
   try {
     Settings settings = ReadSettings(environment);
     std::unique_ptr<PictureObserver> recorder = MakeRecorder(settings);
@@ -57,9 +65,16 @@ int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory
       machine.HostDevice().Close();
       ReportSettingError(programName, error);
       return kSettingErrorStatus;
+    } catch (const std::bad_alloc&) {  // even the error ending found no memory
+      machine.HostDevice().Close();
+      ReportOutOfMemory(programName);
+      return 1;
     }
   } catch (const SettingError& error) {
     ReportSettingError(programName, error);
+    return kSettingErrorStatus;
+  } catch (const std::bad_alloc&) {  // before the display is up
+    ReportOutOfMemory(programName);
     return kSettingErrorStatus;
   }
 }

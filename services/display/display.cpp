@@ -6,21 +6,41 @@
 
 namespace velmo {
 
+namespace {
+
+// Every page of `mode`, allocated but not yet cleared.
+std::vector<DisplayPage> AllocatePages(const ModeInfo& mode) {
+  std::vector<DisplayPage> pages(static_cast<std::size_t>(mode.pageCount));
+  const auto cellCount = static_cast<std::size_t>(mode.textColumns * mode.textRows);
+  const std::size_t rowCount = mode.IsGraphics() ? static_cast<std::size_t>(mode.height)
+                                                 : static_cast<std::size_t>(mode.textRows);
+  for (DisplayPage& page : pages) {
+    page.cells.assign(cellCount, TextCell{});
+    if (mode.IsGraphics()) page.pixels = PixelBuffer(static_cast<std::size_t>(mode.width * mode.height));
+    page.rowVersions.assign(rowCount, 0);
+  }
+  return pages;
+}
+
+}  // namespace
+
 Display::Display() : mode_(&TextMode()) {
-  ResetPages();
+  InstallPages(AllocatePages(*mode_));
   foreground = mode_->defaultForeground;
   background = mode_->defaultBackground;
   used_ = false;  // the display as found is not the program's doing
 }
 
 void Display::SetMode(const ModeInfo& mode) {
+  // The new pages are had first: when their memory cannot be had, the display stays as it was.
+  std::vector<DisplayPage> pages = AllocatePages(mode);
   mode_ = &mode;
   activePage_ = 0;
   visiblePage_ = 0;
   foreground = mode.defaultForeground;
   background = mode.defaultBackground;
   cursor = Cursor{};
-  ResetPages();
+  InstallPages(std::move(pages));
   used_ = true;
 }
 
@@ -35,20 +55,9 @@ std::uint8_t Display::TextAttribute() const {
   return static_cast<std::uint8_t>(blink | ((background & 0x07) << 4) | (foreground & 0x0F));
 }
 
-void Display::ResetPages() {
-  pages_.clear();
-  pages_.resize(static_cast<std::size_t>(mode_->pageCount));
-  const auto cellCount = static_cast<std::size_t>(mode_->textColumns * mode_->textRows);
-  const std::size_t rowCount = mode_->IsGraphics() ? static_cast<std::size_t>(mode_->height)
-                                                   : static_cast<std::size_t>(mode_->textRows);
-  for (DisplayPage& page : pages_) {
-    page.cells.assign(cellCount, TextCell{});
-    if (mode_->IsGraphics()) {
-      page.pixels = PixelBuffer(static_cast<std::size_t>(mode_->width * mode_->height));
-    }
-    page.rowVersions.assign(rowCount, 0);
-    ClearPage(page);
-  }
+void Display::InstallPages(std::vector<DisplayPage> pages) {
+  pages_ = std::move(pages);
+  for (DisplayPage& page : pages_) ClearPage(page);
 }
 
 void Display::ClearPage(DisplayPage& page) {

@@ -71,7 +71,8 @@ class Display {
 
  private:
   DisplayPage& ActivePageData() { return pages_[static_cast<std::size_t>(activePage_)]; }
-  void ResetPages();
+  // Takes `pages` (of the current mode) as the display's, each cleared.
+  void InstallPages(std::vector<DisplayPage> pages);
   void ClearPage(DisplayPage& page);
   void Touch(DisplayPage& page, int firstRow, int lastRow);
   void DrawGlyph(int row, int column, std::uint8_t character, std::uint8_t colour);
