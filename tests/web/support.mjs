@@ -13,26 +13,45 @@ export const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..')
 export const siteDir = process.env.VELMO_WEB_SITE ?? join(root, 'build-web', 'site');
 export const nativeBinDir = process.env.VELMO_NATIVE_BIN ?? join(root, 'build-web', 'native', 'bin');
 
-// tools/serve_web.py on a free port; resolves to { url, stop() } once it listens. Without
-// isolation the page runs the build without threads.
-export function startServer({ isolated = true } = {}) {
+function requireSite() {
   if (!existsSync(join(siteDir, 'index.html'))) {
     throw new Error(`no web build in ${siteDir}: run tools/build_web.sh (or set VELMO_WEB_SITE)`);
   }
-  const options = ['--port', '0', ...(isolated ? [] : ['--no-isolation'])];
-  const server = spawn('python3', [join(root, 'tools', 'serve_web.py'), siteDir, ...options], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
+}
+
+// Runs a server with python3 and resolves to { url, stop() } once its first line of output,
+// read by `urlFrom`, says where it listens.
+function startPythonServer(name, args, urlFrom, { stderr = 'inherit' } = {}) {
+  requireSite();
+  const server = spawn('python3', args, { stdio: ['ignore', 'pipe', stderr] });
   return new Promise((resolvePromise, reject) => {
     server.once('error', reject);
-    server.once('exit', (code) => reject(new Error(`serve_web.py exited with ${code}`)));
+    server.once('exit', (code) => reject(new Error(`${name} exited with ${code}`)));
     server.stdout.setEncoding('utf8');
     server.stdout.once('data', (line) => {
-      const url = /http:\/\/\S+\//.exec(line)?.[0];
-      if (!url) reject(new Error(`serve_web.py said: ${line}`));
+      const url = urlFrom(line);
+      if (!url) reject(new Error(`${name} said: ${line}`));
       resolvePromise({ url, stop: () => server.kill() });
     });
   });
+}
+
+// tools/serve_web.py on a free port. Without isolation the page runs the build without threads.
+export function startServer({ isolated = true } = {}) {
+  const options = ['--port', '0', ...(isolated ? [] : ['--no-isolation'])];
+  return startPythonServer('serve_web.py', [join(root, 'tools', 'serve_web.py'), siteDir, ...options],
+    (line) => /http:\/\/\S+\//.exec(line)?.[0]);
+}
+
+// Python's own static file server on a free loopback port, as plain static hosting is: no
+// isolation headers, no rules of its own (its request log, on standard error, is dropped).
+export function startStaticServer() {
+  const args = ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', siteDir];
+  const urlFrom = (line) => {
+    const port = / port (\d+) /.exec(line)?.[1];
+    return port && `http://127.0.0.1:${port}/`;
+  };
+  return startPythonServer('http.server', args, urlFrom, { stderr: 'ignore' });
 }
 
 // The native program's headless snapshot just before keyboard read `readNumber`, as colour
@@ -62,10 +81,15 @@ export function nativeSnapshot(program, readNumber, settings = {}) {
   }
 }
 
-// Opens the page on `query` and collects what would be errors to a user: uncaught exceptions
-// and console errors (a missing font file's 404 is expected: the program creates the file).
-export async function openPage(browser, serverUrl, query) {
-  const page = await browser.newPage({ viewport: { width: 1400, height: 1100 } });
+// The browser's window: a desktop's, and a phone's (touch, a coarse pointer, 390x844).
+export const DESKTOP = { viewport: { width: 1400, height: 1100 } };
+export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+// Opens the page on `query` in a window like `device`, after `prepare(page)` (routes set up before
+// the page loads), and collects what would be errors to a user: uncaught exceptions and console
+// errors (a missing font file's 404 is expected: the program creates the file).
+export async function openPage(browser, serverUrl, query, { device = DESKTOP, prepare } = {}) {
+  const page = await browser.newPage(device);
   const errors = [];
   page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
   page.on('console', (message) => {
@@ -73,8 +97,36 @@ export async function openPage(browser, serverUrl, query) {
     if (message.location().url.endsWith('/velmo.qbf')) return;
     errors.push(`console error: ${message.text()}`);
   });
-  await page.goto(`${serverUrl}?${new URLSearchParams(query)}`);
+  await prepare?.(page);
+  // The page's module has run by then; a program's script held back would delay the load event.
+  await page.goto(`${serverUrl}?${new URLSearchParams(query)}`, { waitUntil: 'domcontentloaded' });
   return { page, errors };
+}
+
+// Holds back the responses to the files whose path ends with `suffix`, as a slow network would,
+// until the returned function is called.
+export async function holdResponses(page, suffix) {
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  await page.route((url) => url.pathname.endsWith(suffix), async (route) => {
+    await released;
+    await route.continue();
+  });
+  return release;
+}
+
+// A velmo3 font whose first glyph of the title ("P") starts at record 0: the program meets
+// "Bad record number" while it draws its screen and waits in its error ending.
+export function fontWithBadRecord() {
+  const records = [1, 8, 2, ...new Array(60).fill(0)];  // one word a column, advances 8 and 2
+  records['P'.charCodeAt(0) - 28 - 1] = 5;  // record c - 28 ends code c's columns; c - 29 (0) begins them
+  const bytes = Buffer.alloc(records.length * 2);
+  records.forEach((value, i) => bytes.writeInt16LE(value, i * 2));
+  return bytes;
+}
+
+export function serveFont(page, bytes) {
+  return page.route((url) => url.pathname.endsWith('/velmo.qbf'), (route) => route.fulfill({ body: bytes }));
 }
 
 export function pageState(page) {
@@ -121,7 +173,8 @@ export const BUILDS = [
 ];
 
 // One describe per build, each with a server and a browser of its own; `body` gets a function
-// that opens the page with a query on that build, and the build's description.
+// that opens the page on that build (a query, and openPage's options), and the build's
+// description.
 export function describeEachBuild(title, body) {
   for (const { buildKind, isolated } of BUILDS) {
     describe(`${title}, on the ${buildKind}`, () => {
@@ -135,7 +188,7 @@ export function describeEachBuild(title, body) {
         await browser?.close();
         server?.stop();
       });
-      body((query) => openPage(browser, server.url, query), { buildKind, isolated });
+      body((query, options) => openPage(browser, server.url, query, options), { buildKind, isolated });
     });
   }
 }
