@@ -1,6 +1,7 @@
 // Each program in the page against the same program run natively: at a given keyboard read the
 // canvas holds the colour indices of the native headless snapshot at that read; a key then ends
-// it with exit status 0, and nothing on the page fails on the way. Both builds: in a worker
+// it with exit status 0, and nothing on the page fails on the way. The page also shows the text
+// cursor, which snapshots leave out: where it is on, it is added to the snapshot. Both builds: in a worker
 // thread (page served with the isolation headers) and on the page's thread (without them).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -10,17 +11,29 @@ import {
 
 // Settings shared by both runs: flat out, and a fixed time of day for velmo3's clock.
 const UNPACED = { VELMO_SPEED: 'max' };
+// The text cursor as the adapter draws it: scan lines 13 and 14 of its 8x16 cell.
+function withCursor(image, { row, column, colour }) {
+  const pixels = Uint8Array.from(image.pixels);
+  for (const line of [13, 14]) {
+    const start = ((row - 1) * 16 + line) * image.width + (column - 1) * 8;
+    pixels.fill(colour, start, start + 8);
+  }
+  return { ...image, pixels };
+}
+
 const CASES = [
   { program: 'velmo1', readNumber: 157, settings: UNPACED, endKey: 'q' },
-  { program: 'velmo1', readNumber: 2, settings: UNPACED, endKey: 'ArrowLeft' },
+  // Before the first step the cleared screen still has the cursor at the top left, in its on phase.
+  { program: 'velmo1', readNumber: 2, settings: UNPACED, endKey: 'ArrowLeft', cursor: { row: 1, column: 1, colour: 7 } },
   { program: 'velmo2', readNumber: 9, settings: UNPACED, endKey: 'F10' },
   { program: 'velmo3', readNumber: 120, settings: { ...UNPACED, VELMO_CLOCK: '13:45:07.50' }, endKey: 'q' },
 ];
 
 describeEachBuild('programs in the page', (open, { buildKind }) => {
-  for (const { program, readNumber, settings, endKey } of CASES) {
+  for (const { program, readNumber, settings, endKey, cursor } of CASES) {
     test(`${program} shows the native screen at read ${readNumber} and ends on ${endKey}`, async () => {
-      const expected = nativeSnapshot(program, readNumber, settings);
+      const snapshot = nativeSnapshot(program, readNumber, settings);
+      const expected = cursor ? withCursor(snapshot, cursor) : snapshot;
       const { page, errors } = await open({ program, hold: readNumber, ...settings });
       try {
         await page.waitForFunction((read) => window.velmoPage.state()?.heldAtRead === read, readNumber);
