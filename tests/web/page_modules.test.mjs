@@ -36,10 +36,16 @@ describe('screenSize', () => {
     { available: [700, 600], ratio: 1.5, size: { width: 700, height: 525 } },   // 1 device pixel too small
     { available: [900, 700], ratio: 1.5, size: { width: 853.3333333333334, height: 640 } },  // 2 device px
     { available: [320, 1000], ratio: 1, size: { width: 320, height: 240 } },    // too small: fitted
+    // Full screen: as large as fits, even where a whole multiple would fill three quarters.
+    { available: [1920, 1080], ratio: 1, fullScreen: true, size: { width: 1440, height: 1080 } },
+    { available: [1400, 1100], ratio: 1, fullScreen: true, size: { width: 1400, height: 1050 } },
+    { available: [390, 780], ratio: 3, fullScreen: true, size: { width: 390, height: 292.5 } },
+    { available: [0, 0], ratio: 1, fullScreen: true, size: { width: 0, height: 0 } },
   ];
-  for (const { available, ratio, size } of cases) {
-    test(`${available.join('x')} at ${ratio} device pixels per pixel is ${size.width}x${size.height}`, () => {
-      assert.deepEqual(screenSize(available[0], available[1], ratio), size);
+  for (const { available, ratio, fullScreen = false, size } of cases) {
+    const where = fullScreen ? ' in full screen' : '';
+    test(`${available.join('x')} at ${ratio} device pixels per pixel${where} is ${size.width}x${size.height}`, () => {
+      assert.deepEqual(screenSize(available[0], available[1], ratio, { fullScreen }), size);
     });
   }
 });

@@ -96,10 +96,7 @@ function choose(name) {
 // key went to the running program.
 function typeKey(event) {
   const slot = keySlotFor(event);
-  const run = control.current;
-  if (slot === null || run?.phase !== 'running' || run.stopping) return false;
-  run.pushKey(slot);
-  return true;
+  return slot !== null && control.current !== null && control.current.pushKey(slot);
 }
 
 // The screen takes the stage less the strip of keys: under it, or beside it in a landscape full
