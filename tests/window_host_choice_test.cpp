@@ -62,10 +62,18 @@ TEST_F(HostChoiceTest, WithoutADisplayServerAutoTakesTheTerminal) {
   }
 }
 
-TEST_F(HostChoiceTest, TheWindowWithoutADisplayServerIsASettingError) {
-  auto program = Start({{"VELMO_HOST", "window"}, {"DISPLAY", UnusedDisplay()}}, false);
-  EXPECT_EQ(program->WaitFor(10s), 2);
-  EXPECT_NE(program->StandardError().find("VELMO_HOST"), std::string::npos) << program->StandardError();
+// One line, ours: none from the display libraries tried on the way (without XDG_RUNTIME_DIR the
+// Wayland library has its own to say).
+TEST_F(HostChoiceTest, TheWindowWithoutADisplayServerIsASettingErrorOfOneLine) {
+  for (const std::string& display : {UnusedDisplay(), std::string()}) {
+    std::map<std::string, std::string> environment{{"VELMO_HOST", "window"}};
+    if (!display.empty()) environment["DISPLAY"] = display;
+    auto program = Start(environment, false);
+    EXPECT_EQ(program->WaitFor(10s), 2) << "DISPLAY='" << display << "'";
+    const std::string errors = program->StandardError();
+    EXPECT_EQ(errors.rfind("velmo1: VELMO_HOST: ", 0), 0U) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
+  }
 }
 
 TEST_F(HostChoiceTest, ABadTerminalGraphicsSettingEndsWithStatusTwoBeforeTheDisplayIsTouched) {

@@ -194,6 +194,42 @@ TEST_F(XvfbTest, AutoTakesTheWindowWhenADisplayServerCanBeReached) {
   EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
 }
 
+// Below 640x480 whole columns of the picture would go (velmo3's title unreadable): the window
+// stays at least that size even with no window manager to keep its minimum, and shows the
+// picture as it did at that size.
+TEST_F(XvfbTest, AWindowShrunkBelowItsNaturalSizeKeepsIt) {
+  ProvideFontFile();
+  auto program = Start("velmo3");
+  const std::string window = WindowOf("velmo3");
+  ASSERT_FALSE(window.empty()) << program->StandardError();
+  const auto titled = [](const RgbImage& shot) { return CountInRows(shot, 10, 40, kBlue) > 0; };
+  ASSERT_TRUE(RunX("xdotool windowsize --sync " + window + " 640 480"));
+  std::this_thread::sleep_for(300ms);  // redrawn at the new size
+  const RgbImage natural = ShotShowing(window, [&](const RgbImage& shot) { return shot.width == 640 && titled(shot); });
+  ASSERT_EQ(natural.width, 640);
+  ASSERT_TRUE(RunX("xdotool windowsize " + window + " 400 300"));
+  std::this_thread::sleep_for(300ms);
+  const RgbImage shrunk = ShotShowing(window, [&](const RgbImage& shot) { return shot.width == 640 && titled(shot); });
+  ASSERT_EQ(shrunk.width, 640);
+  ASSERT_EQ(shrunk.height, 480);
+  // The title bar and its text, which do not change from pass to pass, pixel for pixel.
+  for (int y = 0; y < 22; ++y) {
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(shrunk.At(x, y), natural.At(x, y)) << "(" << x << ", " << y << ")";
+  }
+  ASSERT_TRUE(RunX("xdotool key q"));
+  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+}
+
+// Another client destroying the window: our one line and status 1, not Xlib's report.
+TEST_F(XvfbTest, AWindowDestroyedFromOutsideEndsTheProgramWithOneLine) {
+  auto program = Start("velmo1");
+  const std::string window = WindowOf("velmo1");
+  ASSERT_FALSE(window.empty()) << program->StandardError();
+  ASSERT_TRUE(RunX("xdotool windowclose " + window));
+  EXPECT_EQ(program->WaitFor(5s), 1) << program->StandardError();
+  EXPECT_EQ(program->StandardError(), "velmo1: the window went away\n");
+}
+
 TEST_F(XvfbTest, ADisplayServerThatGoesAwayEndsTheProgramWithStatusOneAndAMessage) {
   auto program = Start("velmo1");
   ASSERT_FALSE(WindowOf("velmo1").empty()) << program->StandardError();

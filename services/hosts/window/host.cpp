@@ -59,7 +59,8 @@ void WindowHost::CreateWindow(const std::string& title) {
   window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * factor,
                                  kScreenHeight * factor, SDL_WINDOW_RESIZABLE));
   if (!window_) throw SettingError(kHostSetting, std::string("cannot open a window: ") + SDL_GetError());
-  SDL_SetWindowMinimumSize(window_.get(), kScreenWidth / 2, kScreenHeight / 2);
+  // Below 1x whole columns and rows of the picture would be dropped (velmo3's title unreadable).
+  SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
 }
 
 void WindowHost::Close() {
@@ -67,6 +68,7 @@ void WindowHost::Close() {
   SDL_StopTextInput();
   presenter_.reset();
   window_.reset();
+  AwaitRefusals();
   video_.reset();
 }
 
@@ -95,6 +97,7 @@ void WindowHost::CollectKeys(KeyQueue& queue, long) {
 
 bool WindowHost::WaitForKey() {
   if (!window_) return false;
+  if (WindowLost()) throw ProgramExit{1};
   if (!arrived_.empty() || closeRequested_) return true;
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, kWaitSliceMs) != 0) {
@@ -108,6 +111,16 @@ bool WindowHost::WaitForKey() {
 void WindowHost::PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  if (WindowLost()) throw ProgramExit{1};
+}
+
+// A window manager keeps the minimum size; without one (or with one that ignores it) the window
+// is sized back up to it.
+void WindowHost::KeepMinimumSize() {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_.get(), &width, &height);
+  if (width >= kScreenWidth && height >= kScreenHeight) return;
+  SDL_SetWindowSize(window_.get(), std::max(width, kScreenWidth), std::max(height, kScreenHeight));
 }
 
 void WindowHost::HandleEvent(const SDL_Event& event) {
@@ -126,6 +139,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
         closeEventSeen_ = true;
         closeRequested_ = true;
       } else {
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize();
         redrawAll_ = true;
       }
       break;

@@ -47,6 +47,7 @@ class WindowHost : public Host {
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& event);
   void ToggleFullScreen();
+  void KeepMinimumSize();
 
   std::unique_ptr<SdlVideo> video_;
   RenderPath path_;

@@ -19,6 +19,23 @@ bool StartVideo(const char* driver) {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
+// SDL's own log lines stay off standard error: a failure is reported once, in our words, with
+// SDL_GetError's reason.
+void DropLogLine(void*, int, SDL_LogPriority, const char*) {}
+
+// The drivers SDL would try by itself, in its order, less the Wayland one when it cannot
+// connect: without XDG_RUNTIME_DIR its library only prints that on standard error.
+std::vector<std::string> DriversToTry() {
+  const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
+  const bool waylandCanConnect = runtimeDirectory != nullptr && runtimeDirectory[0] == '/';
+  std::vector<std::string> drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (driver != nullptr && (waylandCanConnect || std::strcmp(driver, "wayland") != 0)) drivers.emplace_back(driver);
+  }
+  return drivers;
+}
+
 }  // namespace
 
 SdlVideo::SdlVideo(const std::vector<std::string>& drivers) {
@@ -30,10 +47,11 @@ SdlVideo::SdlVideo(const std::vector<std::string>& drivers) {
   // measurement (window_render_choice.h).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  if (drivers.empty()) {
+  SDL_LogSetOutputFunction(DropLogLine, nullptr);
+  if (drivers.empty() && std::getenv("SDL_VIDEODRIVER") != nullptr) {
     started_ = StartVideo(nullptr);
   } else {
-    for (const std::string& driver : drivers) {
+    for (const std::string& driver : drivers.empty() ? DriversToTry() : drivers) {
       if ((started_ = StartVideo(driver.c_str()))) break;
     }
   }
