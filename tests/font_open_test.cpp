@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "errors.h"
+#include "files.h"
 #include "font.h"
 #include "font_test_records.h"
 #include "program.h"
@@ -228,6 +229,30 @@ TEST(FontFileOpeningTest, FileNumbersAndRecordNumbers) {
   EXPECT_EQ(messageOf([] { velmo3::ReadFontRecord(1, -32768); }), message::kBadRecordNumber);
   EXPECT_EQ(velmo3::ReadFontRecord(1, 1), 7);
   EXPECT_EQ(velmo3::ReadFontRecord(1, 32767), 0);  // far past the end
+}
+
+// The descriptors of this process open on `path`, with their access modes.
+std::vector<int> AccessModesOn(const std::string& path) {
+  std::vector<int> modes;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) != fs::path(path)) continue;
+    const int flags = ::fcntl(std::stoi(entry.path().filename().string()), F_GETFL);
+    if (flags >= 0) modes.push_back(flags & O_ACCMODE);
+  }
+  return modes;
+}
+
+TEST(FontFileOpeningTest, AWritableFileIsHeldForReadingOnlyAndClosedByNumber) {
+  const std::string path = FontWithMode(testing::MakeTempDirectory("font-open-read-only"), fs::perms::owner_all);
+  testing::HeadlessMachine machine;
+  velmo3::OpenFontFile(path, 1);
+  EXPECT_EQ(AccessModesOn(fs::canonical(path).string()), std::vector<int>{O_RDONLY});
+  EXPECT_EQ(ReadRecord(1, 1), 7);
+  CloseFile(1);
+  EXPECT_TRUE(AccessModesOn(fs::canonical(path).string()).empty());
+  EXPECT_THROW(ReadRecord(1, 1), ProgramError);
+  CloseFile(1);  // a number with no file is no error
 }
 
 void OpenTheFontAndEnd() {

@@ -28,9 +28,13 @@ struct ChildOptions {
   std::string workDirectory;
   std::map<std::string, std::string> environment = {};
   std::vector<std::string> runUnder = {};  // a tool and its options, e.g. valgrind
-  std::optional<rlim_t> fileSizeLimit = {};  // RLIMIT_FSIZE; SIGXFSZ is ignored, writes fail with EFBIG
+  std::vector<std::string> arguments = {};  // the program's own (the font tool's command)
+  std::optional<rlim_t> fileSizeLimit = {};  // RLIMIT_FSIZE; SIGXFSZ keeps its default action
+  std::optional<rlim_t> addressSpaceLimit = {};  // RLIMIT_AS, bytes
+  std::vector<int> closedStreams = {};      // standard descriptors closed before the program starts
   int signalAfterMs = 0;                    // send `signalNumber` this long after the start
   int signalNumber = SIGTERM;
+  int killAfterMs = 0;                      // a run still going then is killed (SIGKILL)
 };
 
 struct ChildRun {
@@ -53,20 +57,29 @@ struct ChildRun {
   ::dup2(input, 0);
   ::dup2(output, 1);
   ::dup2(errors, 2);
+  for (const int opened : {input, output, errors}) {
+    if (opened > 2) ::close(opened);
+  }
   const struct rlimit noCore {0, 0};
   ::setrlimit(RLIMIT_CORE, &noCore);
   if (options.fileSizeLimit) {
-    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_DFL);  // the program must see to it itself
     const struct rlimit size {*options.fileSizeLimit, *options.fileSizeLimit};
     ::setrlimit(RLIMIT_FSIZE, &size);
   }
+  for (const int stream : options.closedStreams) ::close(stream);
   ::setenv("VELMO_HOST", "headless", 1);
   for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
   std::vector<std::string> words = options.runUnder;
   words.push_back(std::string(VELMO_BIN_DIR) + "/" + options.program);
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> arguments;
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
+  if (options.addressSpaceLimit) {  // last, so that the preparations above are not limited
+    const struct rlimit space {*options.addressSpaceLimit, *options.addressSpaceLimit};
+    ::setrlimit(RLIMIT_AS, &space);
+  }
   ::execvp(arguments[0], arguments.data());
   std::_Exit(127);
 }
@@ -81,7 +94,15 @@ inline ChildRun RunChild(const ChildOptions& options) {
     ::kill(child, options.signalNumber);
   }
   ChildRun run;
-  ::waitpid(child, &run.waitStatus, 0);
+  if (options.killAfterMs > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.killAfterMs);
+    while (::waitpid(child, &run.waitStatus, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) ::kill(child, SIGKILL);
+      ::usleep(2000);
+    }
+  } else {
+    ::waitpid(child, &run.waitStatus, 0);
+  }
   run.standardError = ReadFile(errorPath);
   std::remove(errorPath.c_str());
   return run;
