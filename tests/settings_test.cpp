@@ -77,6 +77,52 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSetting{"ClockLetters", "VELMO_CLOCK", "ab:cd:ef.gh"}),
     testing::CaseName());
 
+// Sound: a value out of range is named as the limit it breaks; any spelling of a value in range
+// is taken.
+struct LimitCase {
+  const char* name;
+  const char* variable;
+  const char* value;
+  const char* problem;  // in the message; empty: accepted
+};
+void PrintTo(const LimitCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class SettingLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(SettingLimits, NameTheLimitBrokenOrAcceptAnySpelling) {
+  const LimitCase& limit = GetParam();
+  const EnvironmentLookup environment = [&](const std::string& name) -> std::optional<std::string> {
+    if (name == limit.variable) return std::string(limit.value);
+    return std::nullopt;
+  };
+  try {
+    ReadSettings(environment);
+    EXPECT_STREQ(limit.problem, "") << "accepted";
+  } catch (const SettingError& error) {
+    EXPECT_NE(std::string(limit.problem), "") << error.what();
+    EXPECT_NE(std::string(error.what()).find(limit.problem), std::string::npos) << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingLimits,
+    ::testing::Values(LimitCase{"SpeedWithTrailingZeros", "VELMO_SPEED", "1.0000000", ""},
+                      LimitCase{"SpeedWithLeadingZeros", "VELMO_SPEED", "00001", ""},
+                      LimitCase{"FastestWithZeros", "VELMO_SPEED", "0001000.0000000000", ""},
+                      LimitCase{"SlowestWithZeros", "VELMO_SPEED", "000.1000000000", ""},
+                      LimitCase{"SpeedOfManyDigits", "VELMO_SPEED", "2.123456789", ""},
+                      LimitCase{"SpeedJustOverTheFastest", "VELMO_SPEED", "1000.0000000001", "over 1000"},
+                      LimitCase{"SpeedFarOverTheFastest", "VELMO_SPEED", "0099999", "over 1000"},
+                      LimitCase{"SpeedJustUnderTheSlowest", "VELMO_SPEED", "0.0999999999", "under 0.1"},
+                      LimitCase{"SpeedZero", "VELMO_SPEED", "0000", "under 0.1"},
+                      LimitCase{"ReadWithLeadingZeros", "VELMO_KEYS", "00001:x", ""},
+                      LimitCase{"ReadPastTheLast", "VELMO_KEYS", "99999999999999999999999:x", "over 9223372036854775807"},
+                      LimitCase{"ReadZero", "VELMO_KEYS", "0:x", "from 1"},
+                      LimitCase{"SnapshotReadWithLeadingZeros", "VELMO_SNAP", "007:a.png", ""},
+                      LimitCase{"SnapshotReadPastTheLast", "VELMO_SNAP", "99999999999999999999999:a.png",
+                                "over 9223372036854775807"}),
+    testing::CaseName());
+
 TEST(SnapshotPlanTest, ParsesReadNumbersEndAndFormats) {
   const auto plan = ParseSnapshotPlan("3:a.png,end:dir/b.txt,15:c:d.txt");
   ASSERT_EQ(plan.size(), 3U);
