@@ -9,6 +9,9 @@
 #include <cstdlib>
 
 namespace velmo {
+
+// The browser's streams are the page's, and it has no file size limit to signal.
+#ifndef __EMSCRIPTEN__
 namespace {
 
 constexpr int kStandardStreams = 3;
@@ -30,10 +33,11 @@ void OpenClosedStreams() {
 }  // namespace
 
 void PrepareProcess() {
-#ifndef __EMSCRIPTEN__  // the browser's streams are the page's
   OpenClosedStreams();
   ::signal(SIGXFSZ, SIG_IGN);
-#endif
 }
+#else
+void PrepareProcess() {}
+#endif
 
 }  // namespace velmo
