@@ -168,9 +168,10 @@ HostKind ParseHostKind(const std::string& value) {
 }
 
 TerminalGraphics ParseTerminalGraphics(const std::string& value) {
-  static constexpr std::array<Choice<TerminalGraphics>, 4> kWays{{
+  static constexpr std::array<Choice<TerminalGraphics>, 5> kWays{{
       {"auto", TerminalGraphics::kAuto},
       {"blocks", TerminalGraphics::kBlocks},
+      {"sextants", TerminalGraphics::kSextants},
       {"sixel", TerminalGraphics::kSixel},
       {"kitty", TerminalGraphics::kKitty},
   }};

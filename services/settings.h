@@ -14,7 +14,7 @@ namespace velmo {
 enum class HostKind { kAuto, kHeadless, kTerminal, kWindow };
 enum class SnapshotFormat { kPng, kText };
 // How the terminal host draws the graphics modes: auto asks the terminal what it can show.
-enum class TerminalGraphics { kAuto, kBlocks, kSixel, kKitty };
+enum class TerminalGraphics { kAuto, kBlocks, kSextants, kSixel, kKitty };
 
 // One key of the headless keyboard script: it becomes waiting just before read `readNumber`.
 struct ScriptedKey {

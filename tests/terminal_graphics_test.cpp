@@ -1,7 +1,9 @@
 // Graphics modes in the terminal: the thin-line-keeping sampler, the 4:3 block of cells, and the
-// half-block painter's bytes applied to a model terminal (exact colours, only changed cells).
+// block symbol painter's bytes (half blocks and sextants) shown by a real terminal (libvterm):
+// set colours, each cell's pixels, only changed cells, no full block over another background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -9,13 +11,13 @@
 
 #include "display/display.h"
 #include "errors.h"
-#include "hosts/terminal/block_painter.h"
+#include "hosts/terminal/symbol_painter.h"
 #include "hosts/terminal/colours.h"
 #include "hosts/terminal/graphics_layout.h"
 #include "hosts/terminal/graphics_sampler.h"
 #include "display/modes.h"
 #include "settings.h"
-#include "terminal_screen_model.h"
+#include "terminal_vterm.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -129,89 +131,279 @@ INSTANTIATE_TEST_SUITE_P(Cases, PictureFit,
                                            FitCase{"TallerCells", 40, 200, 2.5, {0, 33, 40, 133}}),
                          testing::CaseName());
 
-class BlockPainterTest : public ::testing::Test {
+// What a cell of the symbol painter shows, read back from a real terminal: the palette colour of
+// each of its pixels, from the symbol (which pixels are ink) and the cell's two colours.
+class SymbolReader {
+ public:
+  SymbolReader(SymbolShape shape, TerminalColourDepth depth) : shape_(shape), depth_(depth) {
+    const unsigned patterns = 1U << (shape.across * shape.down);
+    for (unsigned pattern = 0; pattern < patterns; ++pattern) {
+      const std::string symbol = SymbolOf(shape, pattern);
+      std::size_t at = 0;
+      patternOf_[DecodeUtf8(symbol, at)] = pattern;
+    }
+  }
+  // -1 for a pixel whose colour is no palette colour (a default colour: nothing was set).
+  std::vector<int> Pixels(const testing::ShownCell& cell) const {
+    const auto found = patternOf_.find(cell.character);
+    const int count = shape_.across * shape_.down;
+    if (found == patternOf_.end()) return std::vector<int>(static_cast<std::size_t>(count), -2);
+    std::vector<int> pixels;
+    for (int i = 0; i < count; ++i) {
+      const bool ink = (found->second >> i & 1U) != 0;
+      pixels.push_back(ink ? PaletteIndex(cell.foreground, cell.bold) : PaletteIndex(cell.background, false));
+    }
+    return pixels;
+  }
+
+ private:
+  static char32_t DecodeUtf8(const std::string& text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80) return lead;
+    const int length = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    char32_t value = lead & (0x3F >> length);
+    for (int i = 0; i < length; ++i) value = value << 6 | (static_cast<unsigned char>(text[at++]) & 0x3F);
+    return value;
+  }
+  int PaletteIndex(const testing::ShownColour& colour, bool bold) const {
+    if (colour.isDefault) return -1;
+    for (int index = 0; index < 16; ++index) {
+      const Rgb& rgb = kStandardPalette[static_cast<std::size_t>(index)];
+      switch (depth_) {
+        case TerminalColourDepth::kTrueColour:
+          if (!colour.indexed && colour.rgb == rgb) return index;
+          break;
+        case TerminalColourDepth::k256:
+          if (colour.indexed && colour.index == Nearest256(rgb)) return index;
+          break;
+        case TerminalColourDepth::k16:
+          if (colour.indexed && colour.index == AnsiColourOf(index) + (index & 8)) return index;
+          break;
+        case TerminalColourDepth::k8:
+          if (colour.indexed && colour.index == AnsiColourOf(index) && bold == ((index & 8) != 0)) return index;
+          break;
+      }
+    }
+    return -1;
+  }
+
+  SymbolShape shape_;
+  TerminalColourDepth depth_;
+  std::map<char32_t, unsigned> patternOf_;
+};
+
+struct SymbolCase {
+  const char* name;
+  SymbolShape shape;
+  TerminalColourDepth depth;
+};
+
+class SymbolPainting : public ::testing::TestWithParam<SymbolCase> {
  protected:
   static constexpr CellBlock kBlock{2, 3, 50, 133};
-  BlockPainterTest() { display.SetMode(*FindMode(12)); }
-
-  // What each cell's halves must show: the sampler's output for the visible page.
-  void ExpectScreenShowsPage(const testing::vt::TerminalScreenModel& screen,
-                             const std::function<testing::vt::TerminalColour(std::uint8_t)>& colourOf) {
-    const Picture out = SampleVisible();
+  SymbolPainting() {
+    display.SetMode(*FindMode(12));
+    display.FillRect(0, 0, 639, 479, 15);
+    display.FillRect(4, 4, 635, 21, 1);
+    display.FillRect(7, 26, 633, 473, 0);
+    for (int y = 150; y <= 250; ++y) display.PlotPixel(200, y, 13);
+    for (int step = 0; step < 16 * 60; ++step) {  // a one-pixel ring
+      const double angle = step * 3.14159265358979 / (8.0 * 60);
+      display.PlotPixel(400 + static_cast<int>(std::lround(60 * std::cos(angle))), 300 + static_cast<int>(std::lround(60 * std::sin(angle))), 14);
+    }
+    display.FillRect(500, 100, 560, 140, 2);
+    display.FillRect(530, 120, 600, 160, 12);
+  }
+  SymbolSource Source(const std::vector<bool>* changedRows = nullptr, const std::vector<bool>* covered = nullptr) {
+    return SymbolSource{display.Visible().pixels.data(), kWidth, kHeight, &display.Palette(), changedRows, covered};
+  }
+  // The painter's memory of each cell, 4 bits a pixel, as palette indices.
+  std::vector<int> Remembered(const TerminalSymbolPainter& painter, std::size_t cell) const {
+    std::vector<int> pixels;
+    for (int i = 0; i < GetParam().shape.across * GetParam().shape.down; ++i) {
+      pixels.push_back(static_cast<int>(painter.Cells()[cell] >> (4 * i) & 0x0F));
+    }
+    return pixels;
+  }
+  // Every cell of the block shows what the painter says it drew, in set colours.
+  void ExpectScreenShows(const testing::VirtualTerminal& screen, const TerminalSymbolPainter& painter) {
+    const SymbolReader reader(GetParam().shape, GetParam().depth);
     for (int row = 0; row < kBlock.rows; ++row) {
       for (int column = 0; column < kBlock.columns; ++column) {
-        for (const bool upper : {true, false}) {
-          const std::uint8_t index = out[static_cast<std::size_t>((2 * row + (upper ? 0 : 1)) * kBlock.columns + column)];
-          ASSERT_EQ(screen.HalfColour(kBlock.top + row, kBlock.left + column, upper), colourOf(index))
-              << "cell " << row << "," << column << (upper ? " upper" : " lower");
+        const std::size_t cell = static_cast<std::size_t>(row * kBlock.columns + column);
+        ASSERT_EQ(reader.Pixels(screen.Cell(kBlock.top + row, kBlock.left + column)), Remembered(painter, cell))
+            << "cell " << row << "," << column;
+      }
+    }
+  }
+  Display display;
+};
+
+TEST_P(SymbolPainting, ShowsThePictureInSetColoursAndThenWritesOnlyWhatChanged) {
+  TerminalSymbolPainter painter(GetParam().shape, GetParam().depth);
+  testing::VirtualTerminal screen(60, 140);
+  std::string bytes;
+  painter.Paint(Source(), kBlock, bytes);
+  screen.Feed(bytes);
+  ExpectScreenShows(screen, painter);
+
+  std::string again;
+  const std::vector<bool> unchanged(kHeight, false);
+  painter.Paint(Source(&unchanged), kBlock, again);
+  EXPECT_TRUE(again.empty()) << "nothing changed, nothing written";
+
+  display.FillRect(400, 300, 420, 320, 10);
+  std::vector<bool> changed(kHeight, false);
+  std::fill(changed.begin() + 300, changed.begin() + 321, true);
+  std::string change;
+  painter.Paint(Source(&changed), kBlock, change);
+  EXPECT_FALSE(change.empty());
+  EXPECT_LT(change.size(), bytes.size() / 20);
+  screen.Feed(change);
+  ExpectScreenShows(screen, painter);
+
+  painter.Invalidate();
+  screen.Feed("\x1b[0m\x1b[2J");  // what the host writes before a repaint
+  std::string repaint;
+  painter.Paint(Source(&unchanged), kBlock, repaint);
+  screen.Feed(repaint);
+  ExpectScreenShows(screen, painter);
+}
+
+// Each cell shows its pixels exactly where they hold two colours or fewer; with more, every pixel
+// other than the cell's ground is ink, so a thin line keeps its shape (in the ink's colour).
+TEST_P(SymbolPainting, KeepsEachCellsPixelsAndEveryThinLinesShape) {
+  const SymbolShape shape = GetParam().shape;
+  TerminalSymbolPainter painter(shape, GetParam().depth);
+  std::string bytes;
+  painter.Paint(Source(), kBlock, bytes);
+  ThinLineSampler sampler;
+  Picture samples;
+  sampler.Sample(display.Visible().pixels.data(), kWidth, kHeight, kBlock.columns * shape.across, kBlock.rows * shape.down, samples);
+  int reduced = 0;
+  for (int row = 0; row < kBlock.rows; ++row) {
+    for (int column = 0; column < kBlock.columns; ++column) {
+      std::vector<int> own;
+      for (int y = 0; y < shape.down; ++y) {
+        for (int x = 0; x < shape.across; ++x) {
+          own.push_back(samples[static_cast<std::size_t>((row * shape.down + y) * kBlock.columns * shape.across + column * shape.across + x)]);
+        }
+      }
+      const std::vector<int> shown = Remembered(painter, static_cast<std::size_t>(row * kBlock.columns + column));
+      const std::set<int> colours(own.begin(), own.end());
+      if (colours.size() <= 2) {
+        ASSERT_EQ(shown, own) << "cell " << row << "," << column;
+        continue;
+      }
+      ++reduced;
+      // One of the two colours shown is the ground: exactly where it shows, the cell had it.
+      const std::set<int> two(shown.begin(), shown.end());
+      ASSERT_EQ(two.size(), 2U) << "cell " << row << "," << column;
+      bool groundFound = false;
+      for (const int ground : two) {
+        bool exact = true;
+        for (std::size_t i = 0; i < own.size(); ++i) exact = exact && (own[i] == ground) == (shown[i] == ground);
+        groundFound = groundFound || exact;
+      }
+      EXPECT_TRUE(groundFound) << "cell " << row << "," << column;
+    }
+  }
+  if (shape == kSextantShape) {
+    EXPECT_GT(reduced, 0) << "the picture has cells of three colours";
+  }
+}
+
+// Text over the picture: the cells something else shows are neither written nor remembered.
+TEST_P(SymbolPainting, LeavesCoveredCellsAlone) {
+  TerminalSymbolPainter painter(GetParam().shape, GetParam().depth);
+  std::vector<bool> covered(static_cast<std::size_t>(kBlock.rows * kBlock.columns), false);
+  for (int column = 10; column < 20; ++column) covered[static_cast<std::size_t>(5 * kBlock.columns + column)] = true;
+  testing::VirtualTerminal screen(60, 140);
+  screen.Feed("\x1b[8;14HXXXXXXXXXX");  // row 5 of the block, columns 10 to 19
+  std::string bytes;
+  painter.Paint(Source(nullptr, &covered), kBlock, bytes);
+  screen.Feed(bytes);
+  const auto xs = [&] {
+    int count = 0;
+    for (int column = 0; column < screen.Columns(); ++column) count += screen.Cell(kBlock.top + 5, column).character == U'X' ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(xs(), 10);
+  const std::vector<bool> none(covered.size(), false);
+  const std::vector<bool> unchanged(kHeight, false);
+  std::string uncovered;
+  painter.Paint(Source(&unchanged, &none), kBlock, uncovered);
+  screen.Feed(uncovered);
+  EXPECT_EQ(xs(), 0) << "drawn again once uncovered";
+  ExpectScreenShows(screen, painter);
+}
+
+constexpr auto kTrue = TerminalColourDepth::kTrueColour;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SymbolPainting,
+    ::testing::Values(SymbolCase{"HalfBlocksTrueColour", kHalfBlockShape, kTrue},
+                      SymbolCase{"HalfBlocks256", kHalfBlockShape, TerminalColourDepth::k256},
+                      SymbolCase{"HalfBlocks16", kHalfBlockShape, TerminalColourDepth::k16},
+                      SymbolCase{"SextantsTrueColour", kSextantShape, kTrue},
+                      SymbolCase{"Sextants256", kSextantShape, TerminalColourDepth::k256},
+                      SymbolCase{"Sextants16", kSextantShape, TerminalColourDepth::k16}),
+    testing::CaseName());
+
+// A cell of one colour is a blank in that colour, never a full block over another background
+// (whose edges would show through where the font's block does not fill the cell).
+TEST(SymbolPaintingTest, NeverSendsAFullBlockOverAnotherBackground) {
+  for (const SymbolShape shape : {kHalfBlockShape, kSextantShape}) {
+    Display display;
+    display.SetMode(*FindMode(12));
+    for (int x = 0; x < kWidth; x += 16) display.FillRect(x, 0, x + 7, 479, static_cast<std::uint8_t>(x / 16 % 16));
+    TerminalSymbolPainter painter(shape, kTrue);
+    testing::VirtualTerminal screen(50, 133);
+    std::string bytes;
+    painter.Paint(SymbolSource{display.Visible().pixels.data(), kWidth, kHeight, &display.Palette(), nullptr, nullptr},
+                  CellBlock{0, 0, 50, 133}, bytes);
+    screen.Feed(bytes);
+    for (int row = 0; row < 50; ++row) {
+      for (int column = 0; column < 133; ++column) {
+        const testing::ShownCell cell = screen.Cell(row, column);
+        ASSERT_FALSE(cell.background.isDefault) << row << "," << column << ": the background is the cell's own";
+        if (cell.character == U'\u2588') {
+          ASSERT_EQ(cell.foreground, cell.background) << row << "," << column;
         }
       }
     }
   }
-  Picture SampleVisible() {
-    ThinLineSampler sampler;
-    Picture out;
-    sampler.Sample(display.Visible().pixels.data(), kWidth, kHeight, kBlock.columns, kBlock.rows * 2, out);
-    return out;
-  }
+}
+
+// With 8 colours a bright colour is a bold foreground: a cell of one bright colour is a full
+// block in it over its dark half, and a bright colour beside a dark one is the ink.
+TEST(SymbolPaintingTest, InEightColoursKeepsBrightColoursInTheInk) {
   Display display;
-  VisiblePicture picture;
-};
-
-TEST_F(BlockPainterTest, ShowsThePageInExactColoursAndThenWritesOnlyWhatChanged) {
-  display.FillRect(0, 0, 639, 479, 15);
-  display.FillRect(4, 4, 635, 21, 1);
-  display.FillRect(7, 26, 633, 473, 0);
-  for (int y = 150; y <= 250; ++y) display.PlotPixel(200, y, 13);
-  TerminalBlockPainter painter(TerminalColourDepth::kTrueColour);
-  testing::vt::TerminalScreenModel screen(60, 140);
+  display.SetMode(*FindMode(12));
+  display.FillRect(0, 0, 319, 479, 14);  // yellow
+  display.FillRect(320, 0, 639, 479, 1);  // blue
+  display.FillRect(0, 240, 639, 479, 0);
+  for (int x = 0; x < 320; x += 2) display.FillRect(x, 240, x, 479, 12);  // every other column bright red
+  TerminalSymbolPainter painter(kHalfBlockShape, TerminalColourDepth::k8);
+  testing::VirtualTerminal screen(24, 64);
   std::string bytes;
-  painter.Paint(testing::PictureOf(picture, display), kBlock, bytes);
-  screen.Apply(bytes);
-  ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::vt::Direct(display.Palette()[index]); });
-
-  std::string again;
-  painter.Paint(testing::PictureOf(picture, display), kBlock, again);
-  EXPECT_TRUE(again.empty()) << "nothing changed, nothing written";
-
-  display.FillRect(400, 300, 420, 320, 10);
-  std::string change;
-  painter.Paint(testing::PictureOf(picture, display), kBlock, change);
-  EXPECT_FALSE(change.empty());
-  EXPECT_LT(change.size(), bytes.size() / 20);
-  screen.Apply(change);
-  ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::vt::Direct(display.Palette()[index]); });
-}
-
-TEST_F(BlockPainterTest, BelowTrueColourUsesTheNearestOfThe256Colours) {
-  for (int colour = 0; colour < 16; ++colour) display.FillRect(colour * 40, 0, colour * 40 + 39, 479, static_cast<std::uint8_t>(colour));
-  for (const TerminalColourDepth depth : {TerminalColourDepth::k256, TerminalColourDepth::k16}) {
-    TerminalBlockPainter painter(depth);
-    testing::vt::TerminalScreenModel screen(60, 140);
-    std::string bytes;
-    painter.Paint(testing::PictureOf(picture, display), kBlock, bytes);
-    screen.Apply(bytes);
-    ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::vt::Indexed(Nearest256(display.Palette()[index])); });
-  }
-}
-
-TEST_F(BlockPainterTest, AfterInvalidateRepaintsEverythingFromUnknownColours) {
-  display.FillRect(100, 100, 300, 200, 2);
-  TerminalBlockPainter painter(TerminalColourDepth::kTrueColour);
-  std::string first;
-  painter.Paint(testing::PictureOf(picture, display), kBlock, first);
-  painter.Invalidate();
-  testing::vt::TerminalScreenModel screen(60, 140);
-  screen.Apply("\x1b[0m\x1b[2J");  // what the host writes before a repaint
-  std::string repaint;
-  painter.Paint(testing::PictureOf(picture, display), kBlock, repaint);
-  screen.Apply(repaint);
-  ExpectScreenShowsPage(screen, [&](std::uint8_t index) { return testing::vt::Direct(display.Palette()[index]); });
+  painter.Paint(SymbolSource{display.Visible().pixels.data(), kWidth, kHeight, &display.Palette(), nullptr, nullptr},
+                CellBlock{0, 0, 24, 64}, bytes);
+  screen.Feed(bytes);
+  const testing::ShownCell yellow = screen.Cell(3, 3);
+  EXPECT_EQ(yellow.character, U'\u2588');
+  EXPECT_TRUE(yellow.bold);
+  EXPECT_EQ(yellow.foreground, testing::IndexedColour(3));
+  EXPECT_EQ(yellow.background, testing::IndexedColour(3));
+  const testing::ShownCell blue = screen.Cell(3, 50);
+  EXPECT_EQ(blue.character, U' ');
+  EXPECT_EQ(blue.background, testing::IndexedColour(4));
 }
 
 TEST(TerminalGraphicsSettingTest, NamesTheWayToDrawAndRejectsOthers) {
   EXPECT_EQ(ParseTerminalGraphics("auto"), TerminalGraphics::kAuto);
   EXPECT_EQ(ParseTerminalGraphics("blocks"), TerminalGraphics::kBlocks);
+  EXPECT_EQ(ParseTerminalGraphics("sextants"), TerminalGraphics::kSextants);
   EXPECT_EQ(ParseTerminalGraphics("sixel"), TerminalGraphics::kSixel);
   EXPECT_EQ(ParseTerminalGraphics("kitty"), TerminalGraphics::kKitty);
   EXPECT_THROW(ParseTerminalGraphics("Blocks"), SettingError);

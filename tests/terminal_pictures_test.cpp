@@ -13,6 +13,7 @@
 #include "hosts/terminal/kitty_painter.h"
 #include "hosts/terminal/picture.h"
 #include "hosts/terminal/sixel_painter.h"
+#include "hosts/terminal/terminal_type.h"
 #include "display/page_image.h"
 #include "display/modes.h"
 #include "test_support.h"
@@ -63,31 +64,73 @@ struct ChoiceCase {
   const char* name;
   TerminalGraphics setting;
   TerminalAbilities abilities;
+  bool drawsSextants;
   int cellWidth;
   int cellHeight;
   PictureWay way;
 };
 
-void PrintTo(const ChoiceCase& testCase, std::ostream* out) { *out << testCase.name; }
-
 class PictureChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(PictureChoice, FollowsTheSettingAndTheTerminal) {
+  const ChoiceCase& c = GetParam();
   TerminalPicture picture(TerminalColourDepth::kTrueColour);
-  picture.Choose(GetParam().setting, GetParam().abilities, GetParam().cellWidth, GetParam().cellHeight);
-  EXPECT_EQ(picture.Way(), GetParam().way);
+  picture.Choose(c.setting, c.abilities, c.drawsSextants, c.cellWidth, c.cellHeight);
+  EXPECT_EQ(picture.Way(), c.way);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PictureChoice,
     ::testing::Values(
-        ChoiceCase{"AutoKitty", TerminalGraphics::kAuto, {true, true, true, 10, 20}, 10, 20, PictureWay::kKitty},
-        ChoiceCase{"AutoSixel", TerminalGraphics::kAuto, {true, false, true, 0, 0}, 9, 18, PictureWay::kSixel},
-        ChoiceCase{"AutoSixelOfUnknownPixels", TerminalGraphics::kAuto, {true, false, true, 0, 0}, 0, 0, PictureWay::kBlocks},
-        ChoiceCase{"AutoSilence", TerminalGraphics::kAuto, {}, 0, 0, PictureWay::kBlocks},
-        ChoiceCase{"BlocksAsked", TerminalGraphics::kBlocks, {true, true, true, 10, 20}, 10, 20, PictureWay::kBlocks},
-        ChoiceCase{"SixelAsked", TerminalGraphics::kSixel, {}, 0, 0, PictureWay::kSixel},
-        ChoiceCase{"KittyAsked", TerminalGraphics::kKitty, {}, 0, 0, PictureWay::kKitty}),
+        ChoiceCase{"AutoKitty", TerminalGraphics::kAuto, {true, true, true, 10, 20}, true, 10, 20, PictureWay::kKitty},
+        ChoiceCase{"AutoSixel", TerminalGraphics::kAuto, {true, false, true, 0, 0}, true, 9, 18, PictureWay::kSixel},
+        ChoiceCase{"AutoSixelOfUnknownPixels", TerminalGraphics::kAuto, {true, false, true, 0, 0}, false, 0, 0, PictureWay::kBlocks},
+        ChoiceCase{"AutoSextantsWhereDrawn", TerminalGraphics::kAuto, {true, false, false, 0, 0}, true, 0, 0, PictureWay::kSextants},
+        ChoiceCase{"AutoSilence", TerminalGraphics::kAuto, {}, false, 0, 0, PictureWay::kBlocks},
+        ChoiceCase{"BlocksAsked", TerminalGraphics::kBlocks, {true, true, true, 10, 20}, true, 10, 20, PictureWay::kBlocks},
+        ChoiceCase{"SextantsAsked", TerminalGraphics::kSextants, {}, false, 0, 0, PictureWay::kSextants},
+        ChoiceCase{"SixelAsked", TerminalGraphics::kSixel, {}, false, 0, 0, PictureWay::kSixel},
+        ChoiceCase{"KittyAsked", TerminalGraphics::kKitty, {}, false, 0, 0, PictureWay::kKitty}),
+    testing::CaseName());
+
+struct RefusalCase {
+  const char* name;
+  TerminalGraphics setting;
+  const char* term;
+  const char* tmux;
+  TerminalAbilities abilities;
+  const char* refusal;  // a part of it; "" for none
+};
+
+class GraphicsRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+// A way asked for by name is refused only where the terminal is known not to show it.
+TEST_P(GraphicsRefusals, NameWhyTheWayCannotBeHad) {
+  const RefusalCase& c = GetParam();
+  const std::string refusal = GraphicsRefusal(c.setting, DescribeTerminal(c.term, nullptr, c.tmux, nullptr), c.abilities);
+  if (*c.refusal == '\0') {
+    EXPECT_EQ(refusal, "");
+  } else {
+    EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+  }
+}
+
+constexpr TerminalAbilities kPlainAnswer{true, false, false, 0, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GraphicsRefusals,
+    ::testing::Values(
+        RefusalCase{"SixelInTmux", TerminalGraphics::kSixel, "tmux-256color", "/tmp/t,1,0", kPlainAnswer, "sixel: the terminal (tmux) answered"},
+        RefusalCase{"SixelAnsweredNo", TerminalGraphics::kSixel, "xterm", nullptr, kPlainAnswer, "shows no sixel pictures"},
+        RefusalCase{"SixelAnsweredYes", TerminalGraphics::kSixel, "xterm", nullptr, {true, false, true, 0, 0}, ""},
+        RefusalCase{"SixelSilence", TerminalGraphics::kSixel, "xterm", nullptr, {}, ""},
+        RefusalCase{"SixelInScreen", TerminalGraphics::kSixel, "screen", nullptr, {}, "screen does not pass"},
+        RefusalCase{"KittyInTmux", TerminalGraphics::kKitty, "xterm", "/tmp/t,1,0", {}, "tmux does not pass kitty"},
+        RefusalCase{"KittyAnsweredNo", TerminalGraphics::kKitty, "xterm", nullptr, kPlainAnswer, "shows no kitty pictures"},
+        RefusalCase{"KittyAnsweredYes", TerminalGraphics::kKitty, "xterm", nullptr, {true, true, false, 0, 0}, ""},
+        RefusalCase{"SextantsOnTheLinuxConsole", TerminalGraphics::kSextants, "linux", nullptr, {}, "Linux console"},
+        RefusalCase{"SextantsInTmux", TerminalGraphics::kSextants, "tmux-256color", "/tmp/t,1,0", {}, ""},
+        RefusalCase{"BlocksAnywhere", TerminalGraphics::kBlocks, "linux", nullptr, {}, ""}),
     testing::CaseName());
 
 // A sixel decoder: colour selection, repeats, carriage return and line feed.

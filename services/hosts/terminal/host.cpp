@@ -1,6 +1,7 @@
 // Terminal host: presents at keyboard reads, only when the visible page changed, at most 60 times
-// a second in text and 30 in graphics (10 for sixel and kitty pictures); each frame is one synchronized update, so the terminal
-// never shows half of one. Redraws everything after a resize or a resume.
+// a second in text and 30 in graphics (10 for sixel and kitty pictures); each frame is one
+// synchronized update, so the terminal never shows half of one. Redraws everything after a
+// resize or a resume.
 #include "hosts/terminal/host.h"
 
 #include <poll.h>
@@ -36,18 +37,27 @@ constexpr auto kProbeTimeout = std::chrono::milliseconds(250);
 TerminalHost::TerminalHost(int inputFd, int outputFd, TerminalGraphics graphics)
     : inputFd_(inputFd),
       outputFd_(outputFd),
-      painter_(DetectColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"))),
+      type_(DescribeTerminalFromEnvironment()),
+      decoder_(type_.keySequences),
+      painter_(ColourDepthOf(type_)),
       graphics_(graphics),
-      picture_(DetectColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"))) {}
+      picture_(ColourDepthOf(type_)) {}
 
 TerminalHost::~TerminalHost() { Close(); }
 
+// Nothing is written to a terminal that is refused for what it is. One asked for pictures it
+// turns out not to show is asked inside the alternate screen, which the refusal leaves again.
 void TerminalHost::Open(const std::string&) {
+  if (const std::string refusal = TerminalRefusal(type_); !refusal.empty()) throw SettingError("TERM", refusal);
+  if (const std::string refusal = GraphicsRefusal(graphics_, type_, {}); !refusal.empty()) {
+    throw SettingError("VELMO_TERMINAL_GRAPHICS", refusal);
+  }
   if (!TakeOverTerminal(inputFd_, outputFd_)) {
     throw SettingError("VELMO_HOST", "the terminal host needs standard input and output to be a terminal");
   }
   open_ = true;
   size_ = QuerySize();
+  if (graphics_ == TerminalGraphics::kSixel || graphics_ == TerminalGraphics::kKitty) ChoosePicture();
 }
 
 // Asked when a graphics mode is first shown, so a text program never waits for the answer; keys
@@ -55,13 +65,18 @@ void TerminalHost::Open(const std::string&) {
 void TerminalHost::ChoosePicture() {
   pictureChosen_ = true;
   TerminalAbilities abilities;
-  if (graphics_ != TerminalGraphics::kBlocks) {
+  if (graphics_ != TerminalGraphics::kBlocks && graphics_ != TerminalGraphics::kSextants) {
     std::string typed;
-    abilities = ProbeTerminal(inputFd_, outputFd_, kProbeTimeout, typed);
+    const bool askKitty = type_.multiplexer == Multiplexer::kNone && !type_.linuxConsole;
+    abilities = ProbeTerminal(inputFd_, outputFd_, kProbeTimeout, typed, askKitty);
     decoder_.Feed(typed);
   }
+  if (const std::string refusal = GraphicsRefusal(graphics_, type_, abilities); !refusal.empty()) {
+    Close();
+    throw SettingError("VELMO_TERMINAL_GRAPHICS", refusal);
+  }
   const bool toldByTerminal = abilities.cellWidth > 0 && abilities.cellHeight > 0;
-  picture_.Choose(graphics_, abilities, toldByTerminal ? abilities.cellWidth : size_.cellWidth,
+  picture_.Choose(graphics_, abilities, type_.drawsSextants, toldByTerminal ? abilities.cellWidth : size_.cellWidth,
                   toldByTerminal ? abilities.cellHeight : size_.cellHeight);
 }
 

@@ -1,6 +1,7 @@
 // The host for a terminal: the 80x25 text screen drawn cell for cell in the palette's colours,
-// the graphics modes scaled to fit at 4:3 (half blocks, or sixel or kitty pictures where the
-// terminal has them), keys read raw without waiting, the terminal given back exactly as found.
+// the graphics modes scaled to fit at 4:3 (half blocks or sextants with the printed text as text,
+// or sixel or kitty pictures where the terminal has them), keys read raw without waiting, the
+// terminal given back exactly as found. A terminal that cannot place its cursor is refused.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "hosts/host.h"
 #include "hosts/terminal/keys.h"
 #include "hosts/terminal/picture.h"
+#include "hosts/terminal/terminal_type.h"
 #include "hosts/terminal/text_painter.h"
 #include "settings.h"
 
@@ -15,8 +17,9 @@ namespace velmo {
 
 class TerminalHost : public Host {
  public:
-  // `graphics` other than blocks asks the terminal what pictures it can show, when a graphics
-  // mode is first shown.
+  // The terminal is described by TERM, COLORTERM and the others of the environment. `graphics`
+  // auto asks the terminal what pictures it can show when a graphics mode is first shown; sixel
+  // and kitty ask at Open, which refuses a terminal that cannot show them.
   TerminalHost(int inputFd, int outputFd, TerminalGraphics graphics = TerminalGraphics::kAuto);
   ~TerminalHost() override;
 
@@ -36,6 +39,8 @@ class TerminalHost : public Host {
     int cellWidth = 0;  // pixels, when the terminal reports them
     int cellHeight = 0;
   };
+  // Asks the terminal (unless blocks or sextants were asked for) and picks the way to draw; a way
+  // asked for by name that the terminal cannot show gives the terminal back and ends (status 2).
   void ChoosePicture();
   void Draw(const VisiblePicture& picture);
   void DrawGraphics(const VisiblePicture& picture, std::string& out);
@@ -48,6 +53,7 @@ class TerminalHost : public Host {
 
   int inputFd_;
   int outputFd_;
+  TerminalType type_;
   TerminalKeyDecoder decoder_;
   TerminalTextPainter painter_;
   TerminalGraphics graphics_;

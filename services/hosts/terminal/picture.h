@@ -1,30 +1,40 @@
-// How the terminal host draws a graphics mode: half blocks by default, or the full-resolution
-// picture on terminals that show sixel or kitty images, chosen from VELMO_TERMINAL_GRAPHICS and
-// what the terminal answered when asked.
+// How the terminal host draws a graphics mode: half blocks or sextants, with the characters a
+// program printed shown as the terminal's own text over them; or the full-resolution picture on
+// terminals that show sixel or kitty images. Chosen from VELMO_TERMINAL_GRAPHICS and what the
+// terminal is and answered when asked.
 #pragma once
 
 #include <chrono>
 #include <string>
+#include <vector>
 
-#include "hosts/terminal/block_painter.h"
+#include "display/visible_picture.h"
 #include "hosts/terminal/graphics_probe.h"
 #include "hosts/terminal/kitty_painter.h"
+#include "hosts/terminal/printed_text.h"
 #include "hosts/terminal/sixel_painter.h"
+#include "hosts/terminal/symbol_painter.h"
+#include "hosts/terminal/terminal_type.h"
+#include "hosts/terminal/text_overlay.h"
 #include "settings.h"
 
 namespace velmo {
 
-class VisiblePicture;
+enum class PictureWay { kBlocks, kSextants, kSixel, kKitty };
 
-enum class PictureWay { kBlocks, kSixel, kKitty };
+// Why `setting`, asked for by name, cannot be had on this terminal, or "" when it can (or when
+// the terminal did not say). `abilities` are its answers, if it was asked.
+std::string GraphicsRefusal(TerminalGraphics setting, const TerminalType& type, const TerminalAbilities& abilities);
 
 class TerminalPicture {
  public:
-  explicit TerminalPicture(TerminalColourDepth depth) : blocks_(depth) {}
+  explicit TerminalPicture(TerminalColourDepth depth);
 
-  // auto takes kitty, else sixel (when the cell's pixel size is known), else blocks; sixel and
-  // kitty are taken as asked. `cellWidth` x `cellHeight` (0 when unknown) are the cell's pixels.
-  void Choose(TerminalGraphics setting, const TerminalAbilities& abilities, int cellWidth, int cellHeight);
+  // auto takes kitty, else sixel (when the cell's pixel size is known), else sextants where the
+  // terminal is known to draw them, else half blocks; the others are taken as asked.
+  // `cellWidth` x `cellHeight` (0 when unknown) are the cell's pixels.
+  void Choose(TerminalGraphics setting, const TerminalAbilities& abilities, bool drawsSextants, int cellWidth,
+              int cellHeight);
   [[nodiscard]] PictureWay Way() const { return way_; }
   // The shortest time between two graphics frames: full-resolution pictures are large, and a
   // terminal that falls behind shows none of them.
@@ -32,7 +42,7 @@ class TerminalPicture {
   // The cell's height over its width, as far as known (2 otherwise).
   [[nodiscard]] double CellAspect(double fallback) const;
 
-  // Appends what brings a terminal of `rows` x `columns` cells to the visible page, 4:3 and centred.
+  // Appends what brings a terminal of `rows` x `columns` cells to the picture, 4:3 and centred.
   void Paint(const VisiblePicture& picture, int rows, int columns, std::string& out);
   // Forgets what the terminal shows.
   void Invalidate();
@@ -40,10 +50,19 @@ class TerminalPicture {
   void AppendRemoval(std::string& out) const;
 
  private:
+  void PaintSymbols(const VisiblePicture& picture, TerminalSymbolPainter& painter, const CellBlock& block,
+                    int columns, std::string& out);
+
   PictureWay way_ = PictureWay::kBlocks;
   int cellWidth_ = 0;
   int cellHeight_ = 0;
-  TerminalBlockPainter blocks_;
+  TerminalSymbolPainter blocks_;
+  TerminalSymbolPainter sextants_;
+  PictureViewer viewer_;
+  PrintedText printed_;
+  TerminalTextOverlay overlay_;
+  std::vector<bool> changedRows_;
+  std::vector<bool> covered_;
   TerminalSixelPainter sixel_;
   TerminalKittyPainter kitty_;
 };

@@ -4,6 +4,8 @@
 // colours already fit.
 #include "hosts/terminal/symbol_painter.h"
 
+#include <algorithm>
+
 #include "display/utf8.h"
 
 namespace velmo {
@@ -51,7 +53,7 @@ const std::array<std::string, 64>& Sextants() {
 }  // namespace
 
 const char* SymbolOf(SymbolShape shape, unsigned pattern) {
-  if (shape == kSextants) return Sextants()[pattern & 63].c_str();
+  if (shape == kSextantShape) return Sextants()[pattern & 63].c_str();
   static constexpr const char* kHalves[] = {kSpace, "\xE2\x96\x80", "\xE2\x96\x84", kFullBlock};  // ▀ ▄
   return kHalves[pattern & 3];
 }
@@ -106,14 +108,22 @@ void TerminalSymbolPainter::SetColours(int foreground, int background, std::stri
   if (newBackground) background_ = background;
 }
 
-TerminalSymbolPainter::CellColours TerminalSymbolPainter::Reduce(const std::uint8_t* pixels) const {
+// Two colours or fewer are shown exactly. With more, the ground is the colour the neighbourhood
+// is mostly made of, where the cell has it (else the cell's most common colour), and every other
+// pixel is ink in the most common of the others: thin lines on a ground keep their shape.
+TerminalSymbolPainter::CellColours TerminalSymbolPainter::Reduce(const std::uint8_t* pixels, int row, int column) const {
   const int count = shape_.across * shape_.down;
   std::array<int, 16> frequency{};
-  for (int i = 0; i < count; ++i) ++frequency[pixels[i] & 0x0F];
+  int colours = 0;
+  for (int i = 0; i < count; ++i) colours += frequency[pixels[i] & 0x0F]++ == 0 ? 1 : 0;
   CellColours cell;
   cell.background = pixels[0] & 0x0F;
   for (int i = 1; i < count; ++i) {
     if (frequency[pixels[i] & 0x0F] > frequency[static_cast<std::size_t>(cell.background)]) cell.background = pixels[i] & 0x0F;
+  }
+  if (colours > 2) {
+    const int ground = Ground(row, column);
+    if (frequency[static_cast<std::size_t>(ground)] > 0) cell.background = ground;
   }
   cell.foreground = cell.background;
   for (int i = 0; i < count; ++i) {
@@ -125,6 +135,20 @@ TerminalSymbolPainter::CellColours TerminalSymbolPainter::Reduce(const std::uint
     }
   }
   return cell;
+}
+
+// The most common colour of the cells around (row, column) and the cell itself.
+int TerminalSymbolPainter::Ground(int row, int column) const {
+  const std::vector<std::uint8_t>& samples = sampler_.Output();
+  const int width = drawnBlock_.columns * shape_.across;
+  const int height = drawnBlock_.rows * shape_.down;
+  std::array<int, 16> frequency{};
+  const int x0 = std::max(0, (column - 1) * shape_.across), x1 = std::min(width, (column + 2) * shape_.across);
+  const int y0 = std::max(0, (row - 1) * shape_.down), y1 = std::min(height, (row + 2) * shape_.down);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) ++frequency[samples[static_cast<std::size_t>(y * width + x)] & 0x0F];
+  }
+  return static_cast<int>(std::max_element(frequency.begin(), frequency.end()) - frequency.begin());
 }
 
 // The pixels as the cell shows them: ink in the foreground, the rest in the background.
@@ -198,7 +222,7 @@ void TerminalSymbolPainter::Paint(const SymbolSource& source, const CellBlock& b
         const std::uint8_t* line = samples.data() + static_cast<std::size_t>(row * shape_.down + y) * sampleWidth;
         for (int x = 0; x < shape_.across; ++x) pixels[static_cast<std::size_t>(y * shape_.across + x)] = line[column * shape_.across + x];
       }
-      const CellColours cell = Reduce(pixels.data());
+      const CellColours cell = Reduce(pixels.data(), row, column);
       const std::uint32_t shown = Shown(cell);
       if (known_[index] && drawn_[index] == shown) continue;
       MoveTo(block.top + row, block.left + column, out);

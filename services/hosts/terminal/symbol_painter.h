@@ -24,8 +24,8 @@ struct SymbolShape {
   int down = 2;
   friend bool operator==(const SymbolShape&, const SymbolShape&) = default;
 };
-inline constexpr SymbolShape kHalfBlocks{1, 2};
-inline constexpr SymbolShape kSextants{2, 3};
+inline constexpr SymbolShape kHalfBlockShape{1, 2};
+inline constexpr SymbolShape kSextantShape{2, 3};
 
 // What to paint from: colour indices row after row, which rows changed since the last paint
 // (nullptr: all), and which cells of the block something else shows (text; nullptr: none).
@@ -51,6 +51,8 @@ class TerminalSymbolPainter {
   void Paint(const SymbolSource& source, const CellBlock& block, std::string& out);
   // Forgets what the terminal shows and its colours, so the next paint writes every cell.
   void Invalidate();
+  // Forgets only the terminal's colours, after something else wrote in other colours.
+  void ForgetColours() { foreground_ = background_ = -1; }
 
   [[nodiscard]] SymbolShape Shape() const { return shape_; }
   // The pixels each cell shows after the last paint, 4 bits each (pixel i at bits 4i..4i+3), row
@@ -65,7 +67,8 @@ class TerminalSymbolPainter {
   };
   void SetPalette(const std::array<Rgb, 16>& palette);
   void Geometry(const SymbolSource& source, const CellBlock& block);
-  [[nodiscard]] CellColours Reduce(const std::uint8_t* pixels) const;
+  [[nodiscard]] CellColours Reduce(const std::uint8_t* pixels, int row, int column) const;
+  [[nodiscard]] int Ground(int row, int column) const;
   [[nodiscard]] std::uint32_t Shown(const CellColours& cell) const;
   void MoveTo(int row, int column, std::string& out);
   void WriteCell(CellColours cell, std::string& out);

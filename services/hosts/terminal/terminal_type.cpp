@@ -138,8 +138,23 @@ TerminalType DescribeTerminal(const char* term, const char* colorTerm, const cha
   return type;
 }
 
+// Terminals that draw the block elements and sextants as graphics of their own: foot, kitty,
+// WezTerm, contour; VTE from 0.64 (GNOME Terminal and others); Windows Terminal.
+bool KnownToDrawSextants(const TerminalType& type, const char* vteVersion, const char* termProgram, const char* wtSession) {
+  constexpr int kFirstVteWithSextants = 6400;
+  if (type.multiplexer != Multiplexer::kNone || type.linuxConsole) return false;
+  for (const std::string_view family : {"foot", "xterm-kitty", "wezterm", "contour"}) {
+    if (StartsWith(type.name, family)) return true;
+  }
+  if (vteVersion != nullptr && std::atoi(vteVersion) >= kFirstVteWithSextants) return true;
+  if (termProgram != nullptr && std::strcmp(termProgram, "WezTerm") == 0) return true;
+  return wtSession != nullptr && *wtSession != '\0';
+}
+
 TerminalType DescribeTerminalFromEnvironment() {
-  return DescribeTerminal(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("TMUX"), std::getenv("STY"));
+  TerminalType type = DescribeTerminal(std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("TMUX"), std::getenv("STY"));
+  type.drawsSextants = KnownToDrawSextants(type, std::getenv("VTE_VERSION"), std::getenv("TERM_PROGRAM"), std::getenv("WT_SESSION"));
+  return type;
 }
 
 std::string TerminalRefusal(const TerminalType& type) {

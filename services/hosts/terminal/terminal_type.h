@@ -19,6 +19,7 @@ struct TerminalType {
   bool directColour = false;   // 24-bit colour: COLORTERM, or terminfo's Tc or RGB flag
   Multiplexer multiplexer = Multiplexer::kNone;
   bool linuxConsole = false;   // its font has no room for block symbols beyond the half blocks
+  bool drawsSextants = false;  // known to draw Unicode 13's sextants itself, whatever its font
   // The key sequences the database gives for this terminal, with the PC key each stands for.
   std::vector<std::pair<std::string, std::string>> keySequences;
 };
@@ -26,6 +27,11 @@ struct TerminalType {
 // Reads the database entry for `term` (nullptr for unset). `colorTerm`, `tmux` and `sty` are the
 // values of COLORTERM, TMUX and STY (nullptr when unset).
 TerminalType DescribeTerminal(const char* term, const char* colorTerm, const char* tmux, const char* sty);
+
+// Whether the terminal is one known to draw the sextants itself, from TERM and what terminals
+// announce of themselves (VTE_VERSION, TERM_PROGRAM, WT_SESSION); never through a multiplexer,
+// whose outer terminal is not known.
+bool KnownToDrawSextants(const TerminalType& type, const char* vteVersion, const char* termProgram, const char* wtSession);
 
 // The same from the process environment.
 TerminalType DescribeTerminalFromEnvironment();

@@ -23,11 +23,13 @@ void TerminalTextPainter::Invalidate() {
 
 void TerminalTextPainter::WriteAttribute(const VisiblePicture& picture, std::uint8_t attribute, std::string& out) {
   if (drawnAttribute_ == attribute) return;
-  const Rgb& foreground = picture.Palette()[attribute & 0x0F];
-  const Rgb& background = picture.Palette()[(attribute >> 4) & 0x07];
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  const auto& palette = picture.Palette();
   out += "\x1b[0;";
   if (attribute & 0x80) out += "5;";
-  out += ColourParameters(depth_, foreground, false) + ";" + ColourParameters(depth_, background, true) + "m";
+  out += ColourParameters(depth_, foreground, palette[static_cast<std::size_t>(foreground)], false) + ";" +
+         ColourParameters(depth_, background, palette[static_cast<std::size_t>(background)], true) + "m";
   drawnAttribute_ = attribute;
 }
 
