@@ -6,11 +6,11 @@
 #include <ostream>
 #include <vector>
 
+#include "delay_loop.h"
 #include "errors.h"
 #include "graphics.h"
 #include "hosts/headless/host.h"
 #include "machine/clock.h"
-#include "machine/pace.h"
 #include "program.h"
 #include "screen.h"
 #include "test_support.h"

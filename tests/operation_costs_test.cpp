@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "delay_loop.h"
 #include "errors.h"
 #include "graphics.h"
 #include "machine/pace.h"

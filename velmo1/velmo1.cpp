@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "machine/pace.h"
+#include "delay_loop.h"
 #include "screen.h"
 
 namespace {

@@ -1,12 +1,10 @@
-// Charges program-side work to the current machine.
+// Charges the programs' file work to the current machine.
 #include "machine/pace.h"
 
 #include "machine/machine.h"
 #include "machine/operation_costs.h"
 
 namespace velmo {
-
-void EmptyLoopIteration() { CurrentMachine().clock.Charge(kOperationCosts.emptyLoopIteration); }
 
 void ChargeFileOpen() { CurrentMachine().clock.Charge(kOperationCosts.fileOpen); }
 
