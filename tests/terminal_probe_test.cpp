@@ -72,5 +72,19 @@ TEST(TerminalProbeTest, AKeyTypedWhileTheQuestionIsOpenReachesTheProgram) {
   EXPECT_EQ(program.WaitFor(10s), 0);
 }
 
+// Inside tmux or screen the kitty question (an application program command, which they keep as
+// a title) is not asked; the device attributes, which they answer themselves, are.
+TEST(TerminalProbeTest, AMultiplexerIsAskedNothingItWouldKeep) {
+  for (const auto& [variable, value] : std::map<std::string, std::string>{{"TMUX", "/tmp/tmux-0/default,1,0"}, {"STY", "1.pts-0.host"}}) {
+    ChildProcess program(testing::live::Binary("velmo2"),
+                         ChildOptions{testing::MakeTempDirectory("probe-" + variable),
+                                      {{"VELMO_HOST", "terminal"}, {"TERM", "screen-256color"}, {variable, value}}, true});
+    ASSERT_TRUE(program.ReadUntil(kAttributesQuery, 10s)) << variable;
+    EXPECT_EQ(program.TerminalOutput().find("\x1b_G"), std::string::npos) << variable;
+    program.Type("x");
+    EXPECT_EQ(program.WaitFor(10s), 0) << variable;
+  }
+}
+
 }  // namespace
 }  // namespace velmo

@@ -37,11 +37,11 @@ class TmuxTest : public ::testing::Test {
     return testing::live::RunOnDisplay("", "tmux -L " + socket_ + " -f " + folder_ + "/tmux.conf " + arguments);
   }
   // Runs the program from a shell that stays, so that the terminal it gives back can be seen.
-  void Start(const std::string& program, const std::string& colourTerm) {
+  void Start(const std::string& program, const std::string& colourTerm, const std::string& settings = "") {
     // A server of its own each time: one just killed may still hold its socket.
     socket_ = "velmo-test-" + std::to_string(::getpid()) + "-" + std::to_string(++servers_);
     const std::string command = "cd " + folder_ + " && env " + (colourTerm.empty() ? "-u COLORTERM" : "COLORTERM=" + colourTerm) +
-                                " VELMO_HOST=terminal TERM=tmux-256color " + testing::live::Binary(program) +
+                                " VELMO_HOST=terminal TERM=tmux-256color " + settings + " " + testing::live::Binary(program) +
                                 "; echo ended-with-$?; exec sleep 60";
     ASSERT_TRUE(Tmux("new-session -d -s main -x 160 -y 60 '" + command + "'").succeeded);
   }
@@ -148,6 +148,31 @@ TEST_F(TmuxTest, Velmo2MovesItsBannerAndARedrawFitsTheResizedTerminal) {
   EXPECT_EQ(WaitForEnd(), "0");
   EXPECT_EQ(Format("#{alternate_on}"), "0");
   EXPECT_EQ(Format("#{cursor_flag}"), "1");
+}
+
+// tmux keeps an application program command (kitty's question) as the pane's title in every
+// client's status line: the program asks tmux nothing of the kind. Sixel asked for by name, which
+// this tmux does not show, ends with status 2 and says why.
+TEST_F(TmuxTest, AsksNothingTmuxWouldKeepAndRefusesPicturesItCannotShow) {
+  Start("velmo2", "truecolor");
+  ASSERT_TRUE(Tmux("new-session -d -s other 'exec sleep 60'").succeeded);
+  const std::string untouched = Tmux("display-message -p -t other '#{pane_title}'").output;
+  std::string shown = Tmux("capture-pane -p -t main").output;
+  for (int i = 0; i < 100 && shown.find("\xE2\x96") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(100ms);
+    shown = Tmux("capture-pane -p -t main").output;
+  }
+  ASSERT_NE(shown.find("\xE2\x96"), std::string::npos) << "drawn in half blocks";
+  Tmux("send-keys -t main x");
+  EXPECT_EQ(WaitForEnd(), "0");
+  EXPECT_EQ(Tmux("display-message -p -t main '#{pane_title}'").output, untouched);
+  Tmux("kill-server");
+
+  Start("velmo2", "truecolor", "VELMO_TERMINAL_GRAPHICS=sixel");
+  EXPECT_EQ(WaitForEnd(), "2");
+  const std::string said = Tmux("capture-pane -J -p -t main").output;
+  EXPECT_NE(said.find("VELMO_TERMINAL_GRAPHICS: sixel: the terminal (tmux) answered"), std::string::npos) << said;
+  EXPECT_EQ(Format("#{alternate_on}"), "0");
 }
 
 }  // namespace
