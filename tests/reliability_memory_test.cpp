@@ -107,6 +107,9 @@ TEST_P(OutOfMemory, EveryAllocationFailedInTurnEndsCleanly) {
 // reaches past the memory the services hold back for the endings, down to where the limit
 // stops the run before it starts its routine.
 TEST_P(OutOfMemory, AddressSpaceLimitsBelowTheNeedEndCleanly) {
+#ifdef VELMO_SANITIZED
+  GTEST_SKIP() << "the sanitizers map terabytes of shadow memory: no address-space limit fits";
+#endif
   constexpr rlim_t kStep = 32 << 10;
   constexpr rlim_t kBand = 3 << 20;
   const MemoryCase& testCase = GetParam();
