@@ -23,6 +23,9 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libLLVM\n"
          "leak:libwayland-client.so\n";
 }
+
+// The counts of what they suppressed would follow the program's own last line on standard error.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 namespace velmo {
