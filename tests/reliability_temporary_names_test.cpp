@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "reliability_child.h"
 
@@ -27,6 +28,8 @@ struct Writer {
   int failureStatus;  // when the write fails
 };
 
+void PrintTo(const Writer& writer, std::ostream* out) { *out << writer.name; }
+
 const Writer kWriters[] = {
     {"PngSnapshot", "shot.png", "velmo1", {{"VELMO_KEYS", "4:q"}, {"VELMO_SNAP", "2:shot.png"}}, {}, 2},
     {"TextSnapshot", "shot.txt", "velmo1", {{"VELMO_KEYS", "4:q"}, {"VELMO_SNAP", "end:shot.txt"}}, {}, 2},
@@ -39,6 +42,7 @@ struct TrapCase {
   const char* name;
   Trap trap;
 };
+void PrintTo(const TrapCase& testCase, std::ostream* out) { *out << testCase.name; }
 const TrapCase kTraps[] = {
     {"FileAtTheOldTemporaryNameIsLeftAlone", Trap::kFileAtTheOldTemporaryName},
     {"LinkAtTheOldTemporaryNameIsNotFollowed", Trap::kLinkAtTheOldTemporaryName},

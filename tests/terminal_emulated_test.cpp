@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 
 #include "display/palette.h"
 #include "hosts/terminal/colours.h"
@@ -53,6 +54,8 @@ struct ColourCase {
   ShownColour blue;  // on its blue
 };
 
+void PrintTo(const ColourCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class TextColours : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(TextColours, AreThePalettesOwnInEachKindOfTerminal) {
@@ -91,6 +94,8 @@ struct RefusalCase {
   Environment environment;
   const char* message;
 };
+
+void PrintTo(const RefusalCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class Refusals : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -138,6 +143,8 @@ struct KeyCase {
   std::string key;
 };
 
+void PrintTo(const KeyCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class AnyKey : public ::testing::TestWithParam<KeyCase> {};
 
 // "Any key" is any key: keys without a character, with modifiers, and sequences nobody knows.
@@ -167,6 +174,8 @@ struct PrintedCase {
   int rows;
   int columns;
 };
+
+void PrintTo(const PrintedCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class PrintedText : public ::testing::TestWithParam<PrintedCase> {};
 

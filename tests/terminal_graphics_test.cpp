@@ -198,6 +198,8 @@ struct SymbolCase {
   TerminalColourDepth depth;
 };
 
+void PrintTo(const SymbolCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class SymbolPainting : public ::testing::TestWithParam<SymbolCase> {
  protected:
   static constexpr CellBlock kBlock{2, 3, 50, 133};

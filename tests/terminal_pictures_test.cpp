@@ -70,6 +70,8 @@ struct ChoiceCase {
   PictureWay way;
 };
 
+void PrintTo(const ChoiceCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class PictureChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(PictureChoice, FollowsTheSettingAndTheTerminal) {
@@ -101,6 +103,8 @@ struct RefusalCase {
   TerminalAbilities abilities;
   const char* refusal;  // a part of it; "" for none
 };
+
+void PrintTo(const RefusalCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class GraphicsRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
