@@ -117,10 +117,22 @@ void ReplacementFile::Throw(int error) {
   ThrowError(error != 0 ? error : EIO);
 }
 
-void ReplacementFile::Commit() {
+void ReplacementFile::Complete() {
   const int closeError = CloseFile();
   if (failure_ != 0 || closeError != 0) Throw(failure_ != 0 ? failure_ : closeError);
+}
+
+void ReplacementFile::Commit() {
+  Complete();
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) Throw(errno);
+  committed_ = true;
+}
+
+// A hard link is made only where no name is: the one atomic "create, never replace" there is.
+void ReplacementFile::CommitAsNew() {
+  Complete();
+  if (::link(temporary_.c_str(), target_.c_str()) != 0) Throw(errno);
+  ::unlink(temporary_.c_str());
   committed_ = true;
 }
 

@@ -43,11 +43,16 @@ class ReplacementFile {
   // Completes the file and renames it over the target. Throws FileWriteError with the first
   // failure kept or met, or std::bad_alloc for a lack of memory; the file is removed then.
   void Commit();
+  // As Commit, but the file takes the target's name only while no file has it: a file that
+  // appeared there meanwhile is kept, and this one removed with FileWriteError(EEXIST).
+  void CommitAsNew();
   [[nodiscard]] const std::string& TemporaryPath() const { return temporary_; }
 
  private:
   // Closes the descriptor or stream; returns 0 or the errno of a failed flush or close.
   int CloseFile();
+  // Closes the file, throwing for the first failure kept or met.
+  void Complete();
   [[noreturn]] void Throw(int error);
 
   std::string target_;

@@ -3,11 +3,13 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <stdexcept>
+#include <new>
 
 #include "display/visible_picture.h"
-#include "snapshot/snapshot.h"
+#include "files/replacement.h"
+#include "snapshot/png_encoder.h"
 
 namespace velmo {
 
@@ -21,15 +23,42 @@ std::string NextScreenshotPath(const std::string& folder, const std::string& pro
   }
 }
 
-std::string SaveScreenshot(const VisiblePicture& picture, const std::string& programName) {
-  const std::string path = NextScreenshotPath(".", programName);
-  try {
-    WriteIndexedPng(path, picture.Image(), picture.Palette());
-  } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "%s: screenshot not saved: %s\n", programName.c_str(), error.what());
-    return "";
+namespace {
+
+// Writes the picture as `path` unless a file has that name; false when one has (it is kept).
+bool SaveAsNew(const VisiblePicture& picture, const std::string& path) {
+  ReplacementFile file(path);
+  std::FILE* stream = file.Stream();
+  errno = 0;
+  if (stream != nullptr && !EncodeIndexedPng(stream, picture.Image(), picture.Palette())) {
+    file.NoteFailure(errno != 0 ? errno : EIO);
   }
-  return path;
+  try {
+    file.CommitAsNew();
+  } catch (const FileWriteError& error) {
+    if (error.Error() == EEXIST) return false;
+    throw;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The next free number is taken again when another file took the name in the meantime.
+std::string SaveScreenshot(const VisiblePicture& picture, const std::string& programName) {
+  constexpr int kAttempts = 100;
+  try {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const std::string path = NextScreenshotPath(".", programName);
+      if (SaveAsNew(picture, path)) return path;
+    }
+    throw FileWriteError(EEXIST);
+  } catch (const FileWriteError& error) {
+    std::fprintf(stderr, "%s: screenshot not saved: %s\n", programName.c_str(), error.what());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: screenshot not saved: out of memory\n", programName.c_str());
+  }
+  return "";
 }
 
 }  // namespace velmo
