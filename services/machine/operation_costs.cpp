@@ -32,7 +32,7 @@ constexpr EmulatedDuration Us(double microseconds) {
 // charged: the services cannot see it. The one piece of program work that is charged is the
 // empty counted loop of velmo1, because its whole purpose is to take time.
 //
-// What the table gives at speed 1 (the services' calibration, checked by the clock's tests and
+// What the table gives at speed 1 (the services' calibration, pinned by the cost tests and
 // measured by bench/run):
 // - velmo1, one marquee step: 2 keyboard reads (120 µs), LocateCursor (40), 1000 empty
 //   iterations (23,000), PrintText of 78 characters in text mode (80 + 78 × 19 = 1,562):
