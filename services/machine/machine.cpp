@@ -14,8 +14,6 @@
 namespace velmo {
 namespace {
 
-Machine* currentMachine = nullptr;
-
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 
 std::string PaddedProgramName(const std::string& name) {
@@ -172,10 +170,12 @@ void Machine::End(int status) {
   throw ProgramExit{status};
 }
 
-Machine& CurrentMachine() { return *currentMachine; }
+Machine* detail::currentMachine = nullptr;
 
-MachineBinding::MachineBinding(Machine& machine) : previous_(currentMachine) { currentMachine = &machine; }
+MachineBinding::MachineBinding(Machine& machine) : previous_(detail::currentMachine) {
+  detail::currentMachine = &machine;
+}
 
-MachineBinding::~MachineBinding() { currentMachine = previous_; }
+MachineBinding::~MachineBinding() { detail::currentMachine = previous_; }
 
 }  // namespace velmo

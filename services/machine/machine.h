@@ -79,8 +79,14 @@ class Machine {
   bool closed_ = false;
 };
 
+namespace detail {
+// Bound by MachineBinding; read inline, since every operation reads it (a pixel costs a few
+// nanoseconds, and a call would be a good share of that).
+extern Machine* currentMachine;
+}  // namespace detail
+
 // The machine that the screen operations act on.
-Machine& CurrentMachine();
+inline Machine& CurrentMachine() { return *detail::currentMachine; }
 
 // Binds a machine as current for its lifetime (the program's entry, or a test).
 class MachineBinding {
