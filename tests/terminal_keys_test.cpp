@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "hosts/terminal/keys.h"
-#include "hosts/terminal/pc_keys.h"
+#include "hosts/pc_keys.h"
 #include "hosts/terminal/terminal_type.h"
 #include "machine/key_queue.h"
 #include "test_support.h"

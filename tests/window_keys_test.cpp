@@ -54,7 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyDownCase{"ShiftAlone", SDLK_LSHIFT, KMOD_LSHIFT, ""},
         KeyDownCase{"AltEnterIsTheHosts", SDLK_RETURN, KMOD_LALT, "", HostKeyAction::kToggleFullScreen},
         KeyDownCase{"CtrlF5IsTheHosts", SDLK_F5, KMOD_LCTRL, "", HostKeyAction::kScreenshot},
-        KeyDownCase{"F5AloneIsTheProgramsF5", SDLK_F5, KMOD_NONE, ExtendedKey(63)}),
+        KeyDownCase{"F5AloneIsTheProgramsF5", SDLK_F5, KMOD_NONE, ExtendedKey(63)},
+        KeyDownCase{"F11", SDLK_F11, KMOD_NONE, ExtendedKey(133)}, KeyDownCase{"F12", SDLK_F12, KMOD_NONE, ExtendedKey(134)},
+        KeyDownCase{"ShiftF1", SDLK_F1, KMOD_LSHIFT, ExtendedKey(84)},
+        KeyDownCase{"AltF12", SDLK_F12, KMOD_LALT, ExtendedKey(140)},
+        KeyDownCase{"CtrlRight", SDLK_RIGHT, KMOD_RCTRL, ExtendedKey(116)},
+        KeyDownCase{"AltHome", SDLK_HOME, KMOD_LALT, ExtendedKey(151)},
+        KeyDownCase{"CtrlTab", SDLK_TAB, KMOD_LCTRL, ExtendedKey(148)},
+        KeyDownCase{"KeypadCentreWithoutNumLock", SDLK_KP_5, KMOD_NONE, ExtendedKey(76)}),
     testing::CaseName());
 
 TEST(TextInputTranslationTest, GivesOneKeyPerCharacterInTheDisplaysCharacterSet) {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "display/cp437.h"
-#include "hosts/terminal/pc_keys.h"
+#include "hosts/pc_keys.h"
 
 namespace velmo {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "hosts/terminal/pc_keys.h"
+#include "hosts/pc_keys.h"
 
 // Last: term.h defines many short macros.
 #include <curses.h>

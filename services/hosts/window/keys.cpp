@@ -6,50 +6,50 @@
 #include <optional>
 
 #include "display/cp437.h"
-#include "machine/key_queue.h"
+#include "hosts/pc_keys.h"
 
 namespace velmo {
 namespace {
 
-struct ScanCodeKey {
+struct NamedSdlKey {
   SDL_Keycode key;
-  int scanCode;
+  NamedKey named;
 };
 
-using namespace scan_code;
-
-// Beyond the F1 to F10 run, F11 and F12 have scan codes of their own; Shift+Tab sends Tab's.
-constexpr int kF11 = 133;
-constexpr int kF12 = 134;
-constexpr int kShiftTabScanCode = 15;
-
-// Keys without a character, with the scan codes the PC keyboard sends for them.
-constexpr std::array<ScanCodeKey, 22> kScanCodeKeys{{
-    {SDLK_UP, kUp},          {SDLK_DOWN, kDown},      {SDLK_LEFT, kLeft},      {SDLK_RIGHT, kRight},
-    {SDLK_HOME, kHome},      {SDLK_END, kEnd},        {SDLK_PAGEUP, kPageUp},  {SDLK_PAGEDOWN, kPageDown},
-    {SDLK_INSERT, kInsert},  {SDLK_DELETE, kDelete},  {SDLK_F1, kF1},          {SDLK_F2, kF1 + 1},
-    {SDLK_F3, kF1 + 2},      {SDLK_F4, kF1 + 3},      {SDLK_F5, kF1 + 4},      {SDLK_F6, kF1 + 5},
-    {SDLK_F7, kF1 + 6},      {SDLK_F8, kF1 + 7},      {SDLK_F9, kF1 + 8},      {SDLK_F10, kF1 + 9},
-    {SDLK_F11, kF11},        {SDLK_F12, kF12},
+// Keys without a character.
+constexpr std::array<NamedSdlKey, 22> kNamedKeys{{
+    {SDLK_UP, NamedKey::kUp},         {SDLK_DOWN, NamedKey::kDown},   {SDLK_LEFT, NamedKey::kLeft},
+    {SDLK_RIGHT, NamedKey::kRight},   {SDLK_HOME, NamedKey::kHome},   {SDLK_END, NamedKey::kEnd},
+    {SDLK_PAGEUP, NamedKey::kPageUp}, {SDLK_PAGEDOWN, NamedKey::kPageDown}, {SDLK_INSERT, NamedKey::kInsert},
+    {SDLK_DELETE, NamedKey::kDelete}, {SDLK_F1, NamedKey::kF1},       {SDLK_F2, NamedKey::kF2},
+    {SDLK_F3, NamedKey::kF3},         {SDLK_F4, NamedKey::kF4},       {SDLK_F5, NamedKey::kF5},
+    {SDLK_F6, NamedKey::kF6},         {SDLK_F7, NamedKey::kF7},       {SDLK_F8, NamedKey::kF8},
+    {SDLK_F9, NamedKey::kF9},         {SDLK_F10, NamedKey::kF10},     {SDLK_F11, NamedKey::kF11},
+    {SDLK_F12, NamedKey::kF12},
 }};
 
-// The keypad with Num Lock off moves the cursor, as on the PC.
-constexpr std::array<ScanCodeKey, 10> kKeypadKeys{{
-    {SDLK_KP_8, kUp},    {SDLK_KP_2, kDown},     {SDLK_KP_4, kLeft},     {SDLK_KP_6, kRight},
-    {SDLK_KP_7, kHome},  {SDLK_KP_1, kEnd},      {SDLK_KP_9, kPageUp},   {SDLK_KP_3, kPageDown},
-    {SDLK_KP_0, kInsert}, {SDLK_KP_PERIOD, kDelete},
+// The keypad with Num Lock off moves the cursor, as on the PC; its 5 is the centre key.
+constexpr std::array<NamedSdlKey, 11> kKeypadKeys{{
+    {SDLK_KP_8, NamedKey::kUp},     {SDLK_KP_2, NamedKey::kDown},      {SDLK_KP_4, NamedKey::kLeft},
+    {SDLK_KP_6, NamedKey::kRight},  {SDLK_KP_7, NamedKey::kHome},      {SDLK_KP_1, NamedKey::kEnd},
+    {SDLK_KP_9, NamedKey::kPageUp}, {SDLK_KP_3, NamedKey::kPageDown},  {SDLK_KP_0, NamedKey::kInsert},
+    {SDLK_KP_PERIOD, NamedKey::kDelete}, {SDLK_KP_5, NamedKey::kBegin},
 }};
 
-std::optional<int> ScanCodeOf(SDL_Keycode key, Uint16 modifiers) {
-  for (const ScanCodeKey& entry : kScanCodeKeys) {
-    if (entry.key == key) return entry.scanCode;
+std::optional<NamedKey> NamedKeyOf(SDL_Keycode key, Uint16 modifiers) {
+  for (const NamedSdlKey& entry : kNamedKeys) {
+    if (entry.key == key) return entry.named;
   }
   if ((modifiers & KMOD_NUM) == 0) {
-    for (const ScanCodeKey& entry : kKeypadKeys) {
-      if (entry.key == key) return entry.scanCode;
+    for (const NamedSdlKey& entry : kKeypadKeys) {
+      if (entry.key == key) return entry.named;
     }
   }
   return std::nullopt;
+}
+
+KeyModifiers ModifiersOf(Uint16 modifiers) {
+  return KeyModifiers{(modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_ALT) != 0, (modifiers & KMOD_CTRL) != 0};
 }
 
 // Unicode back to the display's character set, printable characters only.
@@ -102,14 +102,16 @@ WindowKeyPress TranslateKeyDown(SDL_Keycode key, Uint16 modifiers) {
   if (key == SDLK_ESCAPE) return {"\x1b", HostKeyAction::kNone};
   if (key == SDLK_BACKSPACE) return {"\b", HostKeyAction::kNone};
   if (key == SDLK_TAB) {
-    return {(modifiers & KMOD_SHIFT) != 0 ? ExtendedKey(kShiftTabScanCode) : "\t", HostKeyAction::kNone};
+    if ((modifiers & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT)) == 0) return {"\t", HostKeyAction::kNone};
+    return {PcKey(NamedKey::kBackTab, ModifiersOf(modifiers)), HostKeyAction::kNone};
   }
   // Ctrl with a letter types no text: it is the control code 1..26 (AltGr, Ctrl+Alt, types text).
   if (ctrl && !alt && key >= SDLK_a && key <= SDLK_z) {
     return {std::string(1, static_cast<char>(key - SDLK_a + 1)), HostKeyAction::kNone};
   }
-  if (const std::optional<int> scanCode = ScanCodeOf(key, modifiers)) {
-    return {ExtendedKey(*scanCode), HostKeyAction::kNone};
+  // Shift, Ctrl and Alt give the PC's own codes for these, as in the terminal.
+  if (const std::optional<NamedKey> named = NamedKeyOf(key, modifiers)) {
+    return {PcKey(*named, ModifiersOf(modifiers)), HostKeyAction::kNone};
   }
   return {};
 }

@@ -1,5 +1,6 @@
 // The keys of the PC keyboard that have no character, and the two-character key (0, scan code)
-// each gives alone and with Shift, Ctrl or Alt, as the PC's keyboard BIOS reports them.
+// each gives alone and with Shift, Ctrl or Alt, as the PC's keyboard BIOS reports them: the one
+// table the window and the terminal both give keys by.
 #pragma once
 
 #include <string>

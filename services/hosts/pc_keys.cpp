@@ -1,5 +1,5 @@
 // Scan codes of the PC/AT enhanced keyboard for the keys without a character.
-#include "hosts/terminal/pc_keys.h"
+#include "hosts/pc_keys.h"
 
 #include <array>
 
