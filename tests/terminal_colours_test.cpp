@@ -7,7 +7,7 @@
 
 #include "display/palette.h"
 #include "hosts/terminal/colours.h"
-#include "hosts/terminal/terminal_type.h"
+#include "hosts/terminal/type.h"
 #include "terminal_vterm.h"
 #include "test_support.h"
 

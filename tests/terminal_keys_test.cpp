@@ -7,7 +7,7 @@
 
 #include "hosts/terminal/keys.h"
 #include "hosts/pc_keys.h"
-#include "hosts/terminal/terminal_type.h"
+#include "hosts/terminal/type.h"
 #include "machine/key_queue.h"
 #include "test_support.h"
 

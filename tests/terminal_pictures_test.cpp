@@ -13,7 +13,7 @@
 #include "hosts/terminal/kitty_painter.h"
 #include "hosts/terminal/picture.h"
 #include "hosts/terminal/sixel_painter.h"
-#include "hosts/terminal/terminal_type.h"
+#include "hosts/terminal/type.h"
 #include "display/page_image.h"
 #include "display/modes.h"
 #include "test_support.h"

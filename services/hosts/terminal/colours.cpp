@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "hosts/terminal/terminal_type.h"
+#include "hosts/terminal/type.h"
 
 namespace velmo {
 namespace {

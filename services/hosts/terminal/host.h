@@ -9,7 +9,7 @@
 #include "hosts/host.h"
 #include "hosts/terminal/keys.h"
 #include "hosts/terminal/picture.h"
-#include "hosts/terminal/terminal_type.h"
+#include "hosts/terminal/type.h"
 #include "hosts/terminal/text_painter.h"
 #include "settings.h"
 

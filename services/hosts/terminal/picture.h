@@ -14,7 +14,7 @@
 #include "hosts/terminal/printed_text.h"
 #include "hosts/terminal/sixel_painter.h"
 #include "hosts/terminal/symbol_painter.h"
-#include "hosts/terminal/terminal_type.h"
+#include "hosts/terminal/type.h"
 #include "hosts/terminal/text_overlay.h"
 #include "settings.h"
 
