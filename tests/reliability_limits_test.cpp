@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "reliability_child.h"
@@ -67,8 +68,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, OverTheFileSizeLimit, ::testing::ValuesIn(kWrite
 // standard error after the program's own line, since the folder goes with the namespace.
 class OnAFullDisk : public ::testing::TestWithParam<WriteCase> {};
 
+// A private mount namespace needs root and a root that is a mount point (not, say, a chroot).
+bool PrivateMountsWork() {
+  static const bool work = std::system("unshare --mount --propagation private true >/dev/null 2>&1") == 0;
+  return work;
+}
+
 TEST_P(OnAFullDisk, SaysNoSpaceLeftOnDevice) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  if (!PrivateMountsWork()) GTEST_SKIP() << "no private mount namespace here (a chroot?)";
   const WriteCase& testCase = GetParam();
   const std::string folder = testing::MakeTempDirectory(std::string("limit-full-") + testCase.name);
   ChildOptions options{testCase.program, folder, testCase.environment};
