@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures how long DrawFontText takes on hostile fonts (fuzz/make_corpus.py --fonts), natively,
 # with velmo3's title and with a text of every code from 0 to 255; also a whole velmo3 run.
-#   tests/scripts/reliability_hostile_fonts.sh [build dir, default build]
+#   tests/reliability/hostile_fonts.sh [build dir, default build]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
