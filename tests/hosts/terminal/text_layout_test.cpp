@@ -29,7 +29,6 @@ std::vector<PrintedCharacter> Joined(std::initializer_list<std::vector<PrintedCh
 struct Place {
   int row;
   int column;
-  friend bool operator==(const Place&, const Place&) = default;
 };
 
 struct LayoutCase {
