@@ -19,7 +19,8 @@ class Display;
 // The adapter's blink phases, counted in refresh frames of the mode: the cursor is on for 8
 // frames and off for 8, blinking characters on for 16 and off for 16. The VGA derives both from
 // the vertical retrace, the cursor at 1/16 and blinking characters at 1/32 of the vertical
-// frequency (IBM VGA Technical Reference, CRT controller and attribute controller chapters).
+// frequency (IBM VGA Technical Reference, CRT controller and attribute controller chapters;
+// FreeVGA, "Manipulating the Text-mode Cursor", blink rate).
 struct BlinkPhase {
   bool charactersOn = true;
   bool cursorOn = true;
