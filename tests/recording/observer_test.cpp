@@ -68,7 +68,7 @@ void TimedPictures() {
   Screen().PlotPixel(6, 6, 15);  // never read after: never on the screen
 }
 
-class RecordingHostTest : public ::testing::Test {
+class PictureRecorderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     expectedPictures.clear();
@@ -93,7 +93,7 @@ class RecordingHostTest : public ::testing::Test {
   std::string path_;
 };
 
-TEST_F(RecordingHostTest, EachNewPictureOnceWithTheMachineTimeItStayed) {
+TEST_F(PictureRecorderTest, EachNewPictureOnceWithTheMachineTimeItStayed) {
   ASSERT_EQ(Run(TimedPictures), 0);
   const GifRead gif = ReadGif(path_);
   ASSERT_TRUE(gif.ok);
@@ -131,7 +131,7 @@ void TextThenMode9() {
   Expect();
 }
 
-TEST_F(RecordingHostTest, TextAndMode9AreStretchedTo640x480) {
+TEST_F(PictureRecorderTest, TextAndMode9AreStretchedTo640x480) {
   ASSERT_EQ(Run(TextThenMode9), 0);
   const GifRead gif = ReadGif(path_);
   ASSERT_TRUE(gif.ok);
@@ -143,7 +143,7 @@ TEST_F(RecordingHostTest, TextAndMode9AreStretchedTo640x480) {
 
 void NeverReads() {}
 
-TEST_F(RecordingHostTest, RunThatShowsNothingRecordsTheBlankScreen) {
+TEST_F(PictureRecorderTest, RunThatShowsNothingRecordsTheBlankScreen) {
   ASSERT_EQ(Run(NeverReads), 0);
   const GifRead gif = ReadGif(path_);
   ASSERT_TRUE(gif.ok);
@@ -152,7 +152,7 @@ TEST_F(RecordingHostTest, RunThatShowsNothingRecordsTheBlankScreen) {
   EXPECT_EQ(ComposeFrames(gif, 0).pixels, std::vector<std::uint8_t>(kFrameWidth * kFrameHeight, 0));
 }
 
-TEST_F(RecordingHostTest, UnwritableRecordingIsASettingError) {
+TEST_F(PictureRecorderTest, UnwritableRecordingIsASettingError) {
   path_ = folder_ + "/no-such-folder/run.gif";
   EXPECT_THROW(Run(NeverReads), SettingError);
 }

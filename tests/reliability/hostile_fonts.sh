@@ -43,7 +43,7 @@ int main(int, char** argv) {
 }
 CPP
 ${CXX:-c++} -std=c++20 -O2 -I"$root/services" -I"$root/velmo3" "$work/draw.cpp" -o "$work/draw" \
-  "$build/velmo3/libvelmo3_parts.a" "$build/services/libvelmo_core.a" -lpng
+  "$build/velmo3/libvelmo3_routine.a" "$build/services/libvelmo_core.a" -lpng
 
 printf '%-24s %-16s %s\n' font text "DrawFontText"
 for font in "$work"/fonts/*.qbf; do
