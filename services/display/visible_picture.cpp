@@ -69,7 +69,6 @@ bool VisiblePicture::StartOver(const Display& display) {
   mode_ = &display.Mode();
   page_ = display.VisiblePage();
   palette_ = display.Palette();
-  drawnCursor_ = DrawnCursor{};
   cursorPlace_ = DrawnCursor{};
   layoutVersion_ = ++version_;
   return true;
@@ -80,25 +79,26 @@ bool VisiblePicture::StartOver(const Display& display) {
 void VisiblePicture::Update(const Display& display, BlinkPhase phase) {
   const bool all = StartOver(display);
   const bool pageChanged = all || display.Visible().version != pageVersion_;
+  const DrawnCursor place = CursorOf(display);
   if (pageChanged) UpdateCells(display, all);
   if (mode_->IsGraphics()) {
     if (pageChanged) UpdateGraphics(display, all);
   } else {
-    UpdateText(display, phase, all);
+    UpdateText(display, place, phase, all);
   }
   pageVersion_ = display.Visible().version;
-  phase_ = phase;
-  const DrawnCursor place = CursorOf(display);
   if (place != cursorPlace_) ++version_;
   cursorPlace_ = place;
+  phase_ = phase;
 }
 
-void VisiblePicture::UpdateText(const Display& display, BlinkPhase phase, bool all) {
+// The cursor drawn now and the one drawn at the last update follow from its place and phase.
+void VisiblePicture::UpdateText(const Display& display, DrawnCursor place, BlinkPhase phase, bool all) {
   const DisplayPage& page = display.Visible();
-  const DrawnCursor place = CursorOf(display);
   const DrawnCursor cursor = phase.cursorOn ? place : DrawnCursor{};
+  const DrawnCursor drawnCursor = phase_.cursorOn ? cursorPlace_ : DrawnCursor{};
   const bool blinkFlipped = phase.charactersOn != phase_.charactersOn;
-  const bool cursorMoved = cursor != drawnCursor_;
+  const bool cursorMoved = cursor != drawnCursor;
   if (!all && page.version == pageVersion_ && !cursorMoved &&
       !(blinkFlipped && std::find(rowBlinks_.begin(), rowBlinks_.end(), true) != rowBlinks_.end())) {
     return;
@@ -107,14 +107,13 @@ void VisiblePicture::UpdateText(const Display& display, BlinkPhase phase, bool a
   for (int row = 0; row < mode_->textRows; ++row) {
     const auto index = static_cast<std::size_t>(row);
     const bool redraw = all || page.rowVersions[index] > pageVersion_ || (blinkFlipped && rowBlinks_[index]) ||
-                        (cursorMoved && (row == cursor.row || row == drawnCursor_.row));
+                        (cursorMoved && (row == cursor.row || row == drawnCursor.row));
     if (!redraw) continue;
     RenderTextRow(display, row, phase.charactersOn, image_);
     if (row == cursor.row) DrawCursor(cursor);
     rowBlinks_[index] = RowBlinks(page.cells, row, columns);
     MarkPixelRows(row * kTextCellHeight, (row + 1) * kTextCellHeight);
   }
-  drawnCursor_ = cursor;
 }
 
 // The cursor is drawn in the foreground colour of the character beneath it.

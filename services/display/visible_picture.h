@@ -76,7 +76,7 @@ class VisiblePicture {
 
  private:
   bool StartOver(const Display& display);
-  void UpdateText(const Display& display, BlinkPhase phase, bool all);
+  void UpdateText(const Display& display, DrawnCursor place, BlinkPhase phase, bool all);
   void UpdateGraphics(const Display& display, bool all);
   void UpdateCells(const Display& display, bool all);
   void DrawCursor(DrawnCursor cursor);
@@ -89,7 +89,6 @@ class VisiblePicture {
   std::vector<TextCell> cells_;
   std::vector<bool> rowBlinks_;  // text rows holding a blinking character
   DrawnCursor cursorPlace_;
-  DrawnCursor drawnCursor_;
   BlinkPhase phase_;
   int page_ = -1;
   std::uint64_t pageVersion_ = 0;  // the visible page's version at the last update

@@ -119,8 +119,8 @@ void TerminalHost::Show(const VisiblePicture& picture) {
     Write(clear);
     drawnVersion_ = 0;
   }
-  const bool changed = picture.Version() != drawnVersion_ || picture.Mode().number != drawnMode_;
-  if (!changed) return;  // nothing new to show: not even a look at the clock
+  // Nothing new to show (a new mode is a new version too): not even a look at the clock.
+  if (picture.Version() == drawnVersion_) return;
   const Clock::time_point now = Now();
   const auto interval = picture.Mode().IsGraphics() ? picture_.FrameInterval() : kTextFrameInterval;
   if (now - lastDraw_ < interval) return;

@@ -49,11 +49,10 @@ void TerminalKittyPainter::AppendRemoval(std::string& out) { out += "\x1b_Ga=d,d
 
 void TerminalKittyPainter::Paint(const VisiblePicture& picture, const CellBlock& block, std::string& out) {
   const std::uint64_t version = picture.Version();
-  if (version == sentVersion_ && picture.LayoutVersion() == sentLayout_ && block == sentBlock_) return;
+  if (version == sentVersion_ && block == sentBlock_) return;  // a new mode or page is a new version
   const std::string payload = Base64(VisiblePagePng(picture));
   if (payload.empty()) return;
   sentVersion_ = version;
-  sentLayout_ = picture.LayoutVersion();
   sentBlock_ = block;
   out += "\x1b[" + std::to_string(block.top + 1) + ";" + std::to_string(block.left + 1) + "H";
   // Transmit and place image 1 over the block; no replies (q=2), the cursor stays (C=1).

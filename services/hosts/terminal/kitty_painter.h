@@ -23,7 +23,6 @@ class TerminalKittyPainter {
 
  private:
   std::uint64_t sentVersion_ = 0;
-  std::uint64_t sentLayout_ = 0;
   CellBlock sentBlock_;
 };
 

@@ -91,9 +91,8 @@ void TerminalSixelPainter::Scale(const VisiblePicture& picture, int width, int h
 void TerminalSixelPainter::Paint(const VisiblePicture& picture, const CellBlock& block, int cellWidth, int cellHeight,
                                  std::string& out) {
   const std::uint64_t version = picture.Version();
-  if (version == sentVersion_ && picture.LayoutVersion() == sentLayout_ && block == sentBlock_) return;
+  if (version == sentVersion_ && block == sentBlock_) return;  // a new mode or page is a new version
   sentVersion_ = version;
-  sentLayout_ = picture.LayoutVersion();
   sentBlock_ = block;
   const int width = block.columns * cellWidth;
   const int height = block.rows * cellHeight;

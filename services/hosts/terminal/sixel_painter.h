@@ -30,7 +30,6 @@ class TerminalSixelPainter {
   ThinLineSampler sampler_;
   std::vector<std::uint8_t> scaled_;
   std::uint64_t sentVersion_ = 0;
-  std::uint64_t sentLayout_ = 0;
   CellBlock sentBlock_;
 };
 
