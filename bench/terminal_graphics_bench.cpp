@@ -11,10 +11,10 @@
 
 #include "display/display.h"
 #include "display/visible_picture.h"
-#include "hosts/terminal/kitty_painter.h"
-#include "hosts/terminal/picture.h"
-#include "hosts/terminal/sixel_painter.h"
-#include "hosts/terminal/symbol_painter.h"
+#include "hosts/terminal/painters/kitty_painter.h"
+#include "hosts/terminal/painters/picture.h"
+#include "hosts/terminal/painters/sixel_painter.h"
+#include "hosts/terminal/painters/symbol_painter.h"
 #include "window_scenes.h"
 
 namespace velmo::bench {

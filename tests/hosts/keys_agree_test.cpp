@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "hosts/terminal/keys.h"
+#include "hosts/terminal/input/keys.h"
 #include "hosts/window/keys.h"
 #include "test_support.h"
 

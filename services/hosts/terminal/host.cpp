@@ -13,7 +13,7 @@
 
 #include "display/visible_picture.h"
 #include "errors.h"
-#include "hosts/terminal/session.h"
+#include "hosts/terminal/session/session.h"
 #include "machine/key_queue.h"
 
 namespace velmo {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "hosts/host.h"
-#include "hosts/terminal/keys.h"
-#include "hosts/terminal/picture.h"
-#include "hosts/terminal/type.h"
-#include "hosts/terminal/text_painter.h"
+#include "hosts/terminal/input/keys.h"
+#include "hosts/terminal/painters/picture.h"
+#include "hosts/terminal/description/type.h"
+#include "hosts/terminal/painters/text_painter.h"
 #include "settings.h"
 
 namespace velmo {

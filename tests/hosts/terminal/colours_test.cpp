@@ -6,8 +6,8 @@
 #include <ostream>
 
 #include "display/palette.h"
-#include "hosts/terminal/colours.h"
-#include "hosts/terminal/type.h"
+#include "hosts/terminal/painters/colours.h"
+#include "hosts/terminal/description/type.h"
 #include "terminal_vterm.h"
 #include "test_support.h"
 

@@ -11,7 +11,7 @@
 #include <ostream>
 
 #include "display/palette.h"
-#include "hosts/terminal/colours.h"
+#include "hosts/terminal/painters/colours.h"
 #include "terminal_vterm_run.h"
 #include "test_support.h"
 

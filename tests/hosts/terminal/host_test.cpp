@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "display/display.h"
-#include "hosts/terminal/text_painter.h"
+#include "hosts/terminal/painters/text_painter.h"
 #include "machine/key_queue.h"
 #include "pseudo_terminal.h"
 #include "test_support.h"

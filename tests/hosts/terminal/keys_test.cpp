@@ -5,9 +5,9 @@
 
 #include <ostream>
 
-#include "hosts/terminal/keys.h"
+#include "hosts/terminal/input/keys.h"
 #include "hosts/pc_keys.h"
-#include "hosts/terminal/type.h"
+#include "hosts/terminal/description/type.h"
 #include "machine/key_queue.h"
 #include "test_support.h"
 

@@ -9,11 +9,11 @@
 #include <ostream>
 
 #include "display/display.h"
-#include "hosts/terminal/graphics_probe.h"
-#include "hosts/terminal/kitty_painter.h"
-#include "hosts/terminal/picture.h"
-#include "hosts/terminal/sixel_painter.h"
-#include "hosts/terminal/type.h"
+#include "hosts/terminal/description/graphics_probe.h"
+#include "hosts/terminal/painters/kitty_painter.h"
+#include "hosts/terminal/painters/picture.h"
+#include "hosts/terminal/painters/sixel_painter.h"
+#include "hosts/terminal/description/type.h"
 #include "display/page_image.h"
 #include "display/modes.h"
 #include "test_support.h"

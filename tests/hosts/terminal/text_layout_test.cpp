@@ -5,8 +5,8 @@
 #include "display/display.h"
 #include "display/modes.h"
 #include "display/visible_picture.h"
-#include "hosts/terminal/printed_text.h"
-#include "hosts/terminal/text_layout.h"
+#include "hosts/terminal/printed_text/printed_text.h"
+#include "hosts/terminal/printed_text/text_layout.h"
 #include "test_support.h"
 
 namespace velmo {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "hosts/terminal/colours.h"
+#include "hosts/terminal/painters/colours.h"
 #include "display/palette.h"
 #include "terminal_screen_model.h"
 #include "test_support.h"

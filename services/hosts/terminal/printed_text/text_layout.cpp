@@ -1,5 +1,5 @@
 // Rows first, then the runs of each row.
-#include "hosts/terminal/text_layout.h"
+#include "hosts/terminal/printed_text/text_layout.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "hosts/terminal/graphics_layout.h"
-#include "hosts/terminal/printed_text.h"
+#include "hosts/terminal/painters/graphics_layout.h"
+#include "hosts/terminal/printed_text/printed_text.h"
 
 namespace velmo {
 

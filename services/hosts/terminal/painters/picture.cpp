@@ -1,5 +1,5 @@
 // The choice of picture and the painting through the chosen painter.
-#include "hosts/terminal/picture.h"
+#include "hosts/terminal/painters/picture.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/page.h"
-#include "hosts/terminal/colours.h"
+#include "hosts/terminal/painters/colours.h"
 
 namespace velmo {
 

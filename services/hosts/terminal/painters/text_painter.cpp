@@ -1,5 +1,5 @@
 // Cell diff painting of the 80-column text screen.
-#include "hosts/terminal/text_painter.h"
+#include "hosts/terminal/painters/text_painter.h"
 
 #include "display/cp437.h"
 #include "display/visible_picture.h"

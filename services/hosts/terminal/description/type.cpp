@@ -1,6 +1,6 @@
 // The terminal database read through tinfo. The entry is loaded into a terminal structure of its
 // own and freed again, so nothing of it stays in the library's globals.
-#include "hosts/terminal/type.h"
+#include "hosts/terminal/description/type.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // 4:3 in cells: columns x cellWidth : rows x cellHeight = 4 : 3.
-#include "hosts/terminal/graphics_layout.h"
+#include "hosts/terminal/painters/graphics_layout.h"
 
 #include <algorithm>
 #include <cmath>

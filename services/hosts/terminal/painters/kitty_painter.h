@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "hosts/terminal/graphics_layout.h"
+#include "hosts/terminal/painters/graphics_layout.h"
 
 namespace velmo {
 

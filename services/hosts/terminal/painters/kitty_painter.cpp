@@ -1,5 +1,5 @@
 // kitty graphics: PNG in memory, base64 in chunks of 4096, one image id replaced frame by frame.
-#include "hosts/terminal/kitty_painter.h"
+#include "hosts/terminal/painters/kitty_painter.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Sixel encoding: bands of six pixel rows; per band one line of sixel characters for each colour
 // present, run-length coded, overprinted with "$".
-#include "hosts/terminal/sixel_painter.h"
+#include "hosts/terminal/painters/sixel_painter.h"
 
 #include <array>
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "hosts/terminal/colours.h"
-#include "hosts/terminal/graphics_layout.h"
-#include "hosts/terminal/graphics_sampler.h"
+#include "hosts/terminal/painters/colours.h"
+#include "hosts/terminal/painters/graphics_layout.h"
+#include "hosts/terminal/painters/graphics_sampler.h"
 
 namespace velmo {
 

@@ -2,7 +2,7 @@
 // "ESC [ n ~" (rxvt marks modifiers with the final "$", "^" or "@", and sends Alt as a leading
 // Esc), the Linux console's "ESC [ [ A" for F1..F5, the keypad's SS3 forms, and characters as
 // xterm's modifyOtherKeys or CSI u report them. A terminal's answers to questions are no keys.
-#include "hosts/terminal/keys.h"
+#include "hosts/terminal/input/keys.h"
 
 #include <algorithm>
 #include <map>

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "display/visible_picture.h"
-#include "hosts/terminal/graphics_probe.h"
-#include "hosts/terminal/kitty_painter.h"
-#include "hosts/terminal/printed_text.h"
-#include "hosts/terminal/sixel_painter.h"
-#include "hosts/terminal/symbol_painter.h"
-#include "hosts/terminal/type.h"
-#include "hosts/terminal/text_overlay.h"
+#include "hosts/terminal/description/graphics_probe.h"
+#include "hosts/terminal/painters/kitty_painter.h"
+#include "hosts/terminal/printed_text/printed_text.h"
+#include "hosts/terminal/painters/sixel_painter.h"
+#include "hosts/terminal/painters/symbol_painter.h"
+#include "hosts/terminal/description/type.h"
+#include "hosts/terminal/printed_text/text_overlay.h"
 #include "settings.h"
 
 namespace velmo {

@@ -2,7 +2,7 @@
 // common one as the ground, every other pixel as ink in the most common other colour, so thin
 // lines keep their shape), then written in whichever of the two ways the terminal's current
 // colours already fit.
-#include "hosts/terminal/symbol_painter.h"
+#include "hosts/terminal/painters/symbol_painter.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // Colour selection for terminals.
-#include "hosts/terminal/colours.h"
+#include "hosts/terminal/painters/colours.h"
 
 #include <array>
 #include <limits>
 
-#include "hosts/terminal/type.h"
+#include "hosts/terminal/description/type.h"
 
 namespace velmo {
 namespace {

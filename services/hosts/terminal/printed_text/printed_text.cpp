@@ -1,6 +1,6 @@
 // A printed cell counts as text only while its pixels are exactly its glyph: a character that was
 // drawn over since stays a picture, whatever the cells remember.
-#include "hosts/terminal/printed_text.h"
+#include "hosts/terminal/printed_text/printed_text.h"
 
 #include <algorithm>
 #include <cstring>

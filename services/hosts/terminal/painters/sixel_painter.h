@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/terminal/graphics_layout.h"
-#include "hosts/terminal/graphics_sampler.h"
+#include "hosts/terminal/painters/graphics_layout.h"
+#include "hosts/terminal/painters/graphics_sampler.h"
 #include "display/palette.h"
 
 namespace velmo {

@@ -1,6 +1,6 @@
 // The thin-line-keeping sampler: areas measured (majority, runner-up) only where source rows
 // changed, uniform areas recognised without counting, then the choice per output pixel.
-#include "hosts/terminal/graphics_sampler.h"
+#include "hosts/terminal/painters/graphics_sampler.h"
 
 #include <algorithm>
 #include <array>

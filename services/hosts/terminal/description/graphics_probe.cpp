@@ -1,5 +1,5 @@
 // The terminal probe and its reply parser.
-#include "hosts/terminal/graphics_probe.h"
+#include "hosts/terminal/description/graphics_probe.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "hosts/terminal/colours.h"
-#include "hosts/terminal/graphics_layout.h"
-#include "hosts/terminal/text_layout.h"
+#include "hosts/terminal/painters/colours.h"
+#include "hosts/terminal/painters/graphics_layout.h"
+#include "hosts/terminal/printed_text/text_layout.h"
 
 namespace velmo {
 

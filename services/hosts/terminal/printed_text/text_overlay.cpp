@@ -1,5 +1,5 @@
 // Text over the picture, cell by cell.
-#include "hosts/terminal/text_overlay.h"
+#include "hosts/terminal/printed_text/text_overlay.h"
 
 #include "display/cp437.h"
 #include "display/utf8.h"

@@ -1,7 +1,7 @@
 // Terminal take-over and restore. Everything the restore needs is prepared in static storage
 // beforehand, so that a signal handler can run it with write(), poll(), tcflush(), tcsetattr()
 // and pthread_sigmask() alone.
-#include "hosts/terminal/session.h"
+#include "hosts/terminal/session/session.h"
 
 #include <poll.h>
 #include <pthread.h>
