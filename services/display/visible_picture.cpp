@@ -10,7 +10,7 @@
 namespace velmo {
 namespace {
 
-// The adapter's underline cursor in an 8x16 cell: scan lines 13 and 14.
+// The adapter's underline cursor in a 16-line cell: scan lines 13 and 14, across all 9 dots.
 constexpr int kCursorFirstLine = 13;
 constexpr int kCursorLastLine = 14;
 constexpr std::int64_t kCursorToggleFrames = 8;
@@ -57,7 +57,7 @@ bool VisiblePicture::StartOver(const Display& display) {
     return false;
   }
   // Everything the new layout needs is had before anything is changed.
-  IndexedImage image = BlankImageFor(display.Mode());
+  IndexedImage image = BlankImageFor(display.Mode(), kMonitorCellWidth);
   std::vector<std::uint64_t> pixelRows(static_cast<std::size_t>(image.height), 0);
   std::vector<std::uint64_t> cellRows(static_cast<std::size_t>(display.Mode().textRows), 0);
   std::vector<bool> rowBlinks(cellRows.size(), false);
@@ -121,9 +121,9 @@ void VisiblePicture::DrawCursor(DrawnCursor cursor) {
   const TextCell cell = cells_[static_cast<std::size_t>(cursor.row * mode_->textColumns + cursor.column)];
   const auto colour = static_cast<std::uint8_t>(cell.attribute & 0x0F);
   for (int line = kCursorFirstLine; line <= kCursorLastLine; ++line) {
-    std::uint8_t* pixel =
-        image_.pixels.data() + (cursor.row * kTextCellHeight + line) * image_.width + cursor.column * kCellWidth;
-    std::memset(pixel, colour, kCellWidth);
+    std::uint8_t* pixel = image_.pixels.data() + (cursor.row * kTextCellHeight + line) * image_.width +
+                          cursor.column * kMonitorCellWidth;
+    std::memset(pixel, colour, kMonitorCellWidth);
   }
 }
 

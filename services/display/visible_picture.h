@@ -56,7 +56,8 @@ class VisiblePicture {
   void Update(const Display& display, BlinkPhase phase);
 
   [[nodiscard]] const ModeInfo& Mode() const { return *mode_; }
-  // At the mode's own resolution; the text mode as 640x400 with the 8x16 font.
+  // At the mode's own resolution; the text mode as the monitor showed it, 720x400 in 9x16 cells
+  // (a snapshot draws the page's 8-dot cells instead).
   [[nodiscard]] const IndexedImage& Image() const { return image_; }
   [[nodiscard]] const std::array<Rgb, 16>& Palette() const { return palette_; }
   // The visible page's cells, row after row. In graphics modes: the characters printed there

@@ -1,5 +1,6 @@
-// The pictures of a recording: every mode stretched to 640x480, the 4:3 shape a monitor gave it,
-// and the part of a frame that differs from the one before it.
+// The pictures of a recording: every mode stretched to 720x540, the 4:3 shape a monitor gave it
+// (the text mode's 720 dots across kept whole), and the part of a frame that differs from the one
+// before it.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,14 @@
 
 namespace velmo {
 
-inline constexpr int kFrameWidth = 640;
-inline constexpr int kFrameHeight = 480;
+inline constexpr int kFrameWidth = 720;
+inline constexpr int kFrameHeight = 540;
 
-// The page's picture stretched to kFrameWidth x kFrameHeight, nearest neighbour: the text mode's
-// 400 rows and mode 9's 350 fill the monitor's height just as they did on the CRT.
+// The monitor's picture stretched to kFrameWidth x kFrameHeight, nearest neighbour: the text
+// mode's 400 rows and mode 9's 350 fill the monitor's height, and the graphics modes' 640 columns
+// its width, just as they did on the CRT. The text mode's 9-dot cells stay 9 columns each; in
+// the graphics modes one column in eight (and in mode 12 one row in eight) is shown twice, the
+// same one in every 8-dot character.
 IndexedImage StretchToFrame(const IndexedImage& page);
 
 struct FrameRect {

@@ -1,4 +1,4 @@
-// A recording of the screen in the making: frames are stretched to 640x480, reduced to what
+// A recording of the screen in the making: frames are stretched to 720x540, reduced to what
 // changed and written to a temporary file next to the target, which takes the target's name only
 // once the recording is complete, so a run cut off leaves no broken GIF behind.
 #pragma once

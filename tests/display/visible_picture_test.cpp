@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "display/display.h"
 #include "display/modes.h"
+#include "display/page_image.h"
 #include "display/visible_picture.h"
 #include "hosts/headless/host.h"
 #include "screen.h"
@@ -59,11 +62,106 @@ class TextFrameTest : public ::testing::Test {
   PictureViewer viewer;
 };
 
-TEST_F(TextFrameTest, RendersCellsWithTheTextFontAt640x400) {
-  EXPECT_EQ(picture.Image().width, 640);
+TEST_F(TextFrameTest, Is720x400As80CellsOf9x16) {
+  EXPECT_EQ(picture.Image().width, 720);
   EXPECT_EQ(picture.Image().height, 400);
   EXPECT_EQ(PixelOf(picture, 0, 0), 1);      // blue background
-  EXPECT_EQ(PixelOf(picture, 639, 399), 1);
+  EXPECT_EQ(PixelOf(picture, 719, 399), 1);
+}
+
+// 'H' in light grey on blue as the monitor shows it: the 8x16 glyph and a ninth column of
+// background.
+constexpr const char* kLetterH[kTextCellHeight] = {
+    ".........", ".........", ".#....#..", ".#....#..", ".#....#..", ".#....#..", ".######..", ".#....#..",
+    ".#....#..", ".#....#..", ".#....#..", ".#....#..", ".........", ".........", ".........", "........."};
+
+TEST_F(TextFrameTest, EveryCellIsNineDotsWide) {
+  for (int column = 1; column <= 80; ++column) display.PutCharacter(5, column, 'H');
+  Changed(kAllOn);
+  for (int cell = 0; cell < 80; ++cell) {
+    for (int y = 0; y < kTextCellHeight; ++y) {
+      for (int x = 0; x < 9; ++x) {
+        const std::uint8_t expected = kLetterH[y][x] == '#' ? 7 : 1;
+        ASSERT_EQ(PixelOf(picture, cell * 9 + x, 4 * 16 + y), expected) << "cell " << cell << " (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
+// The glyph's eighth column and the ninth the monitor adds, top scan line first ('#' the
+// foreground): the line-drawing characters 0xC0..0xDF repeat the eighth, every other character
+// shows the background there.
+struct NinthDotCase {
+  std::string name;
+  std::uint8_t character = 0;
+  const char* eighth;
+  const char* ninth;
+};
+
+void PrintTo(const NinthDotCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class NinthDotTest : public ::testing::TestWithParam<NinthDotCase> {};
+
+TEST_P(NinthDotTest, RepeatsTheEighthOnlyForLineDrawingCharacters) {
+  const NinthDotCase& c = GetParam();
+  Display display;
+  display.foreground = 15;
+  display.background = 1;
+  display.ClearActivePage();
+  display.cursor.shown = false;
+  display.PutCharacter(3, 7, c.character);
+  display.PutCharacter(3, 8, 'H');  // the cell to the right starts with its blank first column
+  VisiblePicture picture;
+  picture.Update(display, kAllOn);
+  const int left = 6 * 9;
+  for (int y = 0; y < kTextCellHeight; ++y) {
+    const int row = 2 * 16 + y;
+    EXPECT_EQ(PixelOf(picture, left + 7, row), c.eighth[y] == '#' ? 15 : 1) << "eighth dot, scan line " << y;
+    EXPECT_EQ(PixelOf(picture, left + 8, row), c.ninth[y] == '#' ? 15 : 1) << "ninth dot, scan line " << y;
+    EXPECT_EQ(PixelOf(picture, left + 9, row), 1) << "the next cell's first dot, scan line " << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, NinthDotTest,
+    ::testing::Values(
+        NinthDotCase{"LetterH", 'H', "................", "................"},
+        NinthDotCase{"LightShadeBelowTheRange", 0xB1, ".#.#.#.#.#.#.#.#", "................"},
+        NinthDotCase{"DarkShadeBelowTheRange", 0xB2, ".#.#.#.#.#.#.#.#", "................"},
+        NinthDotCase{"CornerBF", 0xBF, "................", "................"},
+        NinthDotCase{"CornerC0", 0xC0, ".......#........", ".......#........"},
+        NinthDotCase{"HorizontalLineC4", 0xC4, ".......#........", ".......#........"},
+        NinthDotCase{"FullBlockDB", 0xDB, "################", "################"},
+        NinthDotCase{"RightHalfDE", 0xDE, "################", "################"},
+        NinthDotCase{"UpperHalfDF", 0xDF, "########........", "########........"},
+        NinthDotCase{"AlphaE0AboveTheRange", 0xE0, "................", "................"}),
+    testing::CaseName{});
+
+TEST_F(TextFrameTest, ALineOfHorizontalLinesJoinsAcrossTheCells) {
+  for (int column = 1; column <= 80; ++column) display.PutCharacter(10, column, 0xC4);
+  Changed(kAllOn);
+  for (int x = 0; x < 720; ++x) ASSERT_EQ(PixelOf(picture, x, 9 * 16 + 7), 7) << "dot " << x;
+}
+
+TEST_F(TextFrameTest, ABlinkingLineCharacterVanishesWithItsNinthDot) {
+  display.foreground = 16 + 15;
+  display.PutCharacter(1, 1, 0xDB);
+  Changed(BlinkPhase{false, true});
+  for (int x = 0; x < 9; ++x) EXPECT_EQ(PixelOf(picture, x, 8), 1) << "dot " << x;
+  Changed(kAllOn);
+  for (int x = 0; x < 9; ++x) EXPECT_EQ(PixelOf(picture, x, 8), 15) << "dot " << x;
+}
+
+// The page's content, as snapshots draw it, keeps the font's own 8-dot cells.
+TEST_F(TextFrameTest, TheRenderedPageKeepsEightDotCells) {
+  display.foreground = 15;
+  display.PutCharacter(1, 2, 0xDB);
+  const IndexedImage page = RenderVisiblePage(display);
+  ASSERT_EQ(page.width, 640);
+  ASSERT_EQ(page.height, 400);
+  for (int x = 0; x < 24; ++x) {
+    EXPECT_EQ(page.pixels[static_cast<std::size_t>(8 * 640 + x)], x >= 8 && x < 16 ? 15 : 1) << "dot " << x;
+  }
 }
 
 TEST_F(TextFrameTest, ReportsOnlyTheRowsOfChangedCells) {
@@ -81,16 +179,18 @@ TEST_F(TextFrameTest, ReportsOnlyTheRowsOfChangedCells) {
 TEST_F(TextFrameTest, DrawsTheCursorAsAnUnderlineInTheCharactersColourWhileShownAndOn) {
   display.PutCharacter(3, 10, ' ');
   display.cursor = Cursor{3, 10, true};
-  const int left = 9 * 8;
+  const int left = 9 * 9;
   const int top = 2 * 16;
   EXPECT_EQ(Changed(kAllOn), (std::vector<RowSpan>{{32, 48}}));
   EXPECT_EQ(picture.CursorPlace(), (DrawnCursor{2, 9}));
   for (int line = 0; line < 16; ++line) {
     const std::uint8_t expected = (line == 13 || line == 14) ? 7 : 1;
-    EXPECT_EQ(PixelOf(picture, left, top + line), expected) << "scan line " << line;
-    EXPECT_EQ(PixelOf(picture, left + 7, top + line), expected) << "scan line " << line;
+    for (int dot = 0; dot < 9; ++dot) {
+      EXPECT_EQ(PixelOf(picture, left + dot, top + line), expected) << "dot " << dot << ", scan line " << line;
+    }
   }
-  EXPECT_EQ(PixelOf(picture, left + 8, top + 13), 1);  // the next cell has none
+  EXPECT_EQ(PixelOf(picture, left - 1, top + 13), 1);  // the cells beside have none
+  EXPECT_EQ(PixelOf(picture, left + 9, top + 13), 1);
 
   EXPECT_EQ(Changed(BlinkPhase{true, false}), (std::vector<RowSpan>{{32, 48}}));  // blinks off
   EXPECT_EQ(PixelOf(picture, left, top + 13), 1);

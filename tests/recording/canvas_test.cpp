@@ -1,7 +1,8 @@
-// The recording's pictures: every mode stretched to 640x480 by whole rows, and frame patches that
-// turn the frame before into the next one.
+// The recording's pictures: every mode stretched to 720x540 by whole rows and columns, and frame
+// patches that turn the frame before into the next one.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,47 +23,74 @@ void Set(IndexedImage& image, int x, int y, std::uint8_t colour) {
 
 struct StretchCase {
   std::string name;
+  int sourceWidth = 0;
   int sourceHeight = 0;
   int shortestRun = 0;  // output rows per source row, at least and at most
   int longestRun = 0;
+  int shortestColumnRun = 0;  // output columns per source column, likewise
+  int longestColumnRun = 0;
 };
 
 void PrintTo(const StretchCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class StretchTest : public ::testing::TestWithParam<StretchCase> {};
 
-// Each source row, in order, fills one or two whole output rows: no row lost, none reordered.
-TEST_P(StretchTest, EverySourceRowFillsWholeOutputRowsInOrder) {
-  const StretchCase& c = GetParam();
-  IndexedImage page = Filled(kFrameWidth, c.sourceHeight, 0);
-  for (int y = 0; y < c.sourceHeight; ++y) {
-    for (int x = 0; x < kFrameWidth; ++x) Set(page, x, y, static_cast<std::uint8_t>(y % 256));
-  }
-  const IndexedImage frame = StretchToFrame(page);
-  ASSERT_EQ(frame.width, kFrameWidth);
-  ASSERT_EQ(frame.height, kFrameHeight);
-  int sourceRow = 0;
+// Checks that `at(0..outputs)` shows every source value 0..sources-1 in order, each in a run of
+// `shortest` to `longest` outputs.
+template <typename At>
+void ExpectRunsInOrder(int outputs, int sources, int shortest, int longest, At at, const char* what) {
+  int source = 0;
   int run = 0;
-  for (int y = 0; y < kFrameHeight; ++y) {
-    const std::uint8_t* row = frame.pixels.data() + y * kFrameWidth;
-    for (int x = 1; x < kFrameWidth; ++x) ASSERT_EQ(row[x], row[0]) << "row " << y << " is one source row";
-    if (row[0] != sourceRow % 256) {
-      EXPECT_GE(run, c.shortestRun) << "source row " << sourceRow;
-      EXPECT_LE(run, c.longestRun) << "source row " << sourceRow;
-      ++sourceRow;
+  for (int o = 0; o < outputs; ++o) {
+    if (at(o) != source % 256) {
+      EXPECT_GE(run, shortest) << what << " " << source;
+      EXPECT_LE(run, longest) << what << " " << source;
+      ++source;
       run = 0;
-      ASSERT_EQ(row[0], sourceRow % 256) << "output row " << y << " skips or repeats a source row";
+      ASSERT_EQ(at(o), source % 256) << "output " << o << " skips or repeats source " << what;
     }
     ++run;
   }
-  EXPECT_EQ(sourceRow, c.sourceHeight - 1) << "the last output row shows the last source row";
-  EXPECT_GE(run, c.shortestRun);
+  EXPECT_EQ(source, sources - 1) << "the last output shows the last source " << what;
+  EXPECT_GE(run, shortest);
 }
 
+// Each source row, in order, fills one or two whole output rows, and each source column whole
+// output columns: no row or column lost, none reordered.
+TEST_P(StretchTest, EverySourceRowAndColumnFillsWholeOutputsInOrder) {
+  const StretchCase& c = GetParam();
+  IndexedImage rows = Filled(c.sourceWidth, c.sourceHeight, 0);
+  IndexedImage columns = Filled(c.sourceWidth, c.sourceHeight, 0);
+  for (int y = 0; y < c.sourceHeight; ++y) {
+    for (int x = 0; x < c.sourceWidth; ++x) {
+      Set(rows, x, y, static_cast<std::uint8_t>(y % 256));
+      Set(columns, x, y, static_cast<std::uint8_t>(x % 256));
+    }
+  }
+  const IndexedImage rowFrame = StretchToFrame(rows);
+  const IndexedImage columnFrame = StretchToFrame(columns);
+  ASSERT_EQ(rowFrame.width, 720);
+  ASSERT_EQ(rowFrame.height, 540);
+  for (int y = 0; y < kFrameHeight; ++y) {
+    const std::uint8_t* row = rowFrame.pixels.data() + y * kFrameWidth;
+    for (int x = 1; x < kFrameWidth; ++x) ASSERT_EQ(row[x], row[0]) << "row " << y << " is one source row";
+  }
+  for (int y = 1; y < kFrameHeight; ++y) {
+    ASSERT_EQ(std::memcmp(columnFrame.pixels.data() + y * kFrameWidth, columnFrame.pixels.data(), kFrameWidth), 0)
+        << "row " << y << " has the columns of row 0";
+  }
+  ExpectRunsInOrder(kFrameHeight, c.sourceHeight, c.shortestRun, c.longestRun,
+                    [&](int y) { return rowFrame.pixels[static_cast<std::size_t>(y * kFrameWidth)]; }, "row");
+  ExpectRunsInOrder(kFrameWidth, c.sourceWidth, c.shortestColumnRun, c.longestColumnRun,
+                    [&](int x) { return columnFrame.pixels[static_cast<std::size_t>(x)]; }, "column");
+}
+
+// The text mode's 720 columns stay as they are (its 9-dot cells whole); the graphics modes' 640
+// become 720 with one column in eight shown twice.
 INSTANTIATE_TEST_SUITE_P(Modes, StretchTest,
-                         ::testing::Values(StretchCase{"Text640x400", 400, 1, 2},
-                                           StretchCase{"Mode9_640x350", 350, 1, 2},
-                                           StretchCase{"Mode12_640x480", 480, 1, 1}),
+                         ::testing::Values(StretchCase{"Text720x400", 720, 400, 1, 2, 1, 1},
+                                           StretchCase{"Mode9_640x350", 640, 350, 1, 2, 1, 2},
+                                           StretchCase{"Mode12_640x480", 640, 480, 1, 2, 1, 2}),
                          testing::CaseName{});
 
 IndexedImage Paint(IndexedImage picture, const FramePatch& patch) {

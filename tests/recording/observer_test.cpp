@@ -103,7 +103,9 @@ TEST_F(PictureRecorderTest, EachNewPictureOnceWithTheMachineTimeItStayed) {
   EXPECT_TRUE(gif.loopsForever);
   ASSERT_EQ(gif.frames.size(), expectedPictures.size());
 
-  const std::vector<FrameRect> rects{{0, 0, 640, 480}, {10, 20, 10, 10}, {30, 40, 2, 1}, {0, 0, 640, 480}, {5, 5, 1, 1}};
+  // Mode 12 is stretched by 9/8 both ways: source pixels 10..19 are frame pixels 11..21, 20..29
+  // are 22..33, 30..31 are 34..35, 40 is 45 and 5 is 6.
+  const std::vector<FrameRect> rects{{0, 0, 720, 540}, {11, 22, 11, 12}, {34, 45, 2, 1}, {0, 0, 720, 540}, {6, 6, 1, 1}};
   const std::vector<int> delays{10, 3, 10, 2, 2};
   for (std::size_t i = 0; i < gif.frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i));
@@ -122,7 +124,7 @@ void TextThenMode9() {
   ClearScreen();
   PrintText("Text row one", true);
   Read();
-  EXPECT_EQ(CurrentMachine().Picture().Image().pixels[(16 + 13) * 640], 14);  // the cursor, on row 2
+  EXPECT_EQ(CurrentMachine().Picture().Image().pixels[(16 + 13) * 720], 14);  // the cursor, on row 2
   Expect();
   Wait(milliseconds(500));
   SetScreenMode(9, 0, 0);
@@ -131,7 +133,7 @@ void TextThenMode9() {
   Expect();
 }
 
-TEST_F(PictureRecorderTest, TextAndMode9AreStretchedTo640x480) {
+TEST_F(PictureRecorderTest, TextAndMode9FillTheSame720x540Frame) {
   ASSERT_EQ(Run(TextThenMode9), 0);
   const GifRead gif = ReadGif(path_);
   ASSERT_TRUE(gif.ok);

@@ -7,6 +7,7 @@
 
 #include "recording/frame_canvas.h"
 #include "recording_gif_reader.h"
+#include "snapshot_in_frame.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -25,7 +26,7 @@ TEST(MakePictures, RunsWithoutADisplayAndEachGifEndsOnItsPng) {
     ASSERT_TRUE(gif.ok);
     ASSERT_GE(gif.frames.size(), 10U) << "an animation";
     EXPECT_TRUE(gif.loopsForever);
-    EXPECT_EQ(testing::ComposeFrames(gif, gif.frames.size() - 1).pixels, StretchToFrame(screen).pixels);
+    EXPECT_EQ(testing::SnapshotMismatch(testing::ComposeFrames(gif, gif.frames.size() - 1), screen), "");
   }
 }
 

@@ -13,6 +13,7 @@
 #include "recording/frame_canvas.h"
 #include "recording_gif_reader.h"
 #include "reliability_child.h"
+#include "snapshot_in_frame.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -54,8 +55,8 @@ TEST_P(RecordingProgramTest, RecordingEndsOnTheLastPictureShown) {
     EXPECT_GE(frame.delayHundredths, 2);
     EXPECT_EQ(frame.disposal, DISPOSE_DO_NOT);
   }
-  const IndexedImage last = StretchToFrame(testing::ReadIndexedPng(folder + "/last.png"));
-  EXPECT_EQ(ComposeFrames(gif, gif.frames.size() - 1).pixels, last.pixels);
+  const IndexedImage last = testing::ReadIndexedPng(folder + "/last.png");
+  EXPECT_EQ(testing::SnapshotMismatch(ComposeFrames(gif, gif.frames.size() - 1), last), "");
   EXPECT_FALSE(std::filesystem::exists(folder + "/run.gif.partial"));
 }
 
@@ -75,7 +76,7 @@ TEST(RecordingProgram, Velmo1RecordsEveryMarqueeStep) {
   ASSERT_EQ(gif.frames.size(), 1U + 30U);
   // The first picture has the cursor at the top left, where the cleared screen left it; the
   // first step hides it, and every step after changes row 13 only.
-  EXPECT_LT(gif.frames[1].rect.top, 480 / 25);  // within the first text row
+  EXPECT_LT(gif.frames[1].rect.top, kFrameHeight / 25);  // within the first text row
   for (std::size_t i = 2; i < gif.frames.size(); ++i) {
     EXPECT_EQ(gif.frames[i].rect.top, gif.frames[2].rect.top) << "frame " << i << " changes row 13 only";
     EXPECT_EQ(gif.frames[i].rect.height, gif.frames[2].rect.height) << "frame " << i;

@@ -174,11 +174,11 @@ TEST_F(XvfbTest, CtrlF5SavesNumberedPngsOfTheVisiblePageAndNeverReachesTheProgra
 
   for (const char* name : {"velmo1-001.png", "velmo1-002.png"}) {
     const IndexedImage image = testing::ReadIndexedPng(folder_ + "/" + name);
-    ASSERT_EQ(image.width, 640) << name;
+    ASSERT_EQ(image.width, 720) << name << ": the monitor's picture, 9-dot cells";
     ASSERT_EQ(image.height, 400) << name;
     int titleLetters = 0;
     for (int y = 12 * 16; y < 13 * 16; ++y) {
-      for (int x = 0; x < 640; ++x) titleLetters += image.pixels[static_cast<std::size_t>(y * 640 + x)] == 7 ? 1 : 0;
+      for (int x = 0; x < 720; ++x) titleLetters += image.pixels[static_cast<std::size_t>(y * 720 + x)] == 7 ? 1 : 0;
     }
     EXPECT_EQ(image.pixels[0], 1) << name << ": blue";
     EXPECT_GT(titleLetters, 500) << name << ": the light grey title line on row 13";
