@@ -1,8 +1,10 @@
 // Each program in the page against the same program run natively: at a given keyboard read the
 // canvas holds the colour indices of the native headless snapshot at that read; a key then ends
 // it with exit status 0, and nothing on the page fails on the way. The page also shows the text
-// cursor, which snapshots leave out: where it is on, it is added to the snapshot. Both builds: in a worker
-// thread (page served with the isolation headers) and on the page's thread (without them).
+// cursor, which snapshots leave out: where it is on, it is added to the snapshot. In the text mode
+// the page shows the monitor's 9-dot cells (720x400) and the snapshot the page's 8-dot ones: the
+// first eight dots of each cell are compared. Both builds: in a worker thread (page served with
+// the isolation headers) and on the page's thread (without them).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
@@ -19,6 +21,16 @@ function withCursor(image, { row, column, colour }) {
     pixels.fill(colour, start, start + 8);
   }
   return { ...image, pixels };
+}
+
+// A 720x400 text-mode picture with the ninth dot of every cell left out.
+function eightDotCells(image) {
+  if (image.width !== 720 || image.height !== 400) return image;
+  const pixels = new Int16Array(640 * 400);
+  for (let y = 0; y < 400; y += 1) {
+    for (let x = 0; x < 640; x += 1) pixels[y * 640 + x] = image.pixels[y * 720 + Math.floor(x / 8) * 9 + (x % 8)];
+  }
+  return { ...image, width: 640, pixels };
 }
 
 const CASES = [
@@ -38,7 +50,9 @@ describeEachBuild('programs in the page', (open, { buildKind }) => {
       try {
         await page.waitForFunction((read) => window.velmoPage.state()?.heldAtRead === read, readNumber);
         assert.equal((await pageState(page)).buildKind, buildKind);
-        const difference = firstDifference(expected, await canvasIndices(page, expected.palette));
+        const shown = await canvasIndices(page, expected.palette);
+        if (expected.height === 400) assert.equal(shown.width, 720, 'the text mode in 9-dot cells');
+        const difference = firstDifference(expected, eightDotCells(shown));
         assert.equal(difference, null, `${program} at read ${readNumber}: ${difference}`);
 
         await page.focus('#screen');
