@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ using testing::WithRecord;
 
 // Codes 33 to 66: index records 4 to 38, data from record 39.
 const TestFont kSmall{.spaceAdvance = 3, .glyphGap = 1, .highestCode = 'B', .glyphs = {{'A', {0xC000, 0x2000}}}};
+
+// `records` with zero records added up to `count`.
+std::vector<int> Padded(std::vector<int> records, std::size_t count) {
+  records.resize(count, 0);
+  return records;
+}
 
 struct CheckCase {
   const char* name;
@@ -36,7 +43,9 @@ TEST_P(FontToolCheck, ReportsWhatIsMalformed) {
   const auto run = testing::RunFontTool({"check", "font.qbf"}, directory);
   if (GetParam().problem == nullptr) {
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "font.qbf: well formed, codes 33 to 66, 40 records\n");
+    EXPECT_EQ(run.output,
+              "font.qbf: well formed, codes 33 to 66, 40 records\n"
+              "font.qbf: velmo3's title \"Press Q to end\" draws in 0.010 s on the reference PC\n");
   } else {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find(GetParam().problem), std::string::npos) << run.output;
@@ -59,8 +68,78 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NotAMultipleOfColumnWords", WithRecord(kSmall.Records(), 1, 3), {},
                   "code 65 'A': 2 words of data, not a multiple of columnWords (3)"},
         CheckCase{"OddLength", kSmall.Records(), {0x00}, "odd number of bytes (81)"},
-        CheckCase{"DataBeginPastAnyIndex", WithRecord(kSmall.Records(), 4, 500), {}, "record 4 says the glyph data begin at record 500"}),
+        CheckCase{"DataBeginPastAnyIndex", WithRecord(kSmall.Records(), 4, 500), {}, "record 4 says the glyph data begin at record 500"},
+        // The index of kSmall ends at 'B'; the records where 'P' would have its entries are there
+        // all the same, and velmo3 reads them when it draws its title.
+        CheckCase{"TitleGlyphPastTheIndex", WithRecord(WithRecord(Padded(kSmall.Records(), 52), 51, 39), 52, 41), {},
+                  "code 80 'P' of velmo3's title is past the index (codes 33 to 66), yet records 51 and 52 give it records 39 to 40"}),
     testing::CaseName());
+
+// A font whose 'P', velmo3's first title glyph, has `columns` columns of 16 inked rows.
+std::vector<int> TitleFont(int columns, int start = 0) {
+  TestFont font{.spaceAdvance = 4, .glyphGap = 1};
+  font.glyphs['P'] = std::vector<int>(static_cast<std::size_t>(columns), 0xFFFF);
+  std::vector<int> records = font.Records();
+  if (start != 0) testing::SetRecord(records, TestFont::IndexRecord('P'), start);
+  return records;
+}
+
+// The reference PC's costs: a record read 400 us; a 16-pixel run 30 us for the call and 1.5 us
+// per pixel on the screen. The title reads the 3 header records and two index entries for each
+// of its 11 glyphs (25 reads), then one record and one run per column; 'P' starts at x = 25, so
+// columns from the 616th on are off the 640-pixel screen and cost the call alone.
+struct TitleTimeCase {
+  const char* name;
+  std::vector<int> records;
+  int status;
+  std::string line;
+};
+void PrintTo(const TitleTimeCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class FontToolTitleTime : public ::testing::TestWithParam<TitleTimeCase> {};
+
+TEST_P(FontToolTitleTime, IsReportedAndOverOneSecondIsAProblem) {
+  const std::string directory = testing::MakeTempDirectory(std::string("font-tool-title-") + GetParam().name);
+  testing::WriteRecords(directory + "/font.qbf", GetParam().records);
+  const auto run = testing::RunFontTool({"check", "font.qbf"}, directory);
+  EXPECT_EQ(run.status, GetParam().status) << run.output;
+  EXPECT_NE(run.output.find("font.qbf: velmo3's title \"Press Q to end\" " + GetParam().line + "\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("velmo3's title"), run.output.rfind("velmo3's title")) << "said once: " << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FontToolTitleTime,
+    ::testing::Values(
+        // 25 x 400 + 100 x (400 + 30 + 16 x 1.5) = 55,400 us.
+        TitleTimeCase{"HundredColumns", TitleFont(100), 0, "draws in 0.055 s on the reference PC"},
+        // 25 x 400 + 615 x 454 + 1585 x 430 = 970,760 us: just under the limit.
+        TitleTimeCase{"JustUnderASecond", TitleFont(2200), 0, "draws in 0.971 s on the reference PC"},
+        // 25 x 400 + 615 x 454 + 2385 x 430 = 1,314,760 us.
+        TitleTimeCase{"OverASecond", TitleFont(3000), 1,
+                      "takes 1.315 s to draw on the reference PC (over 1 s, while velmo3 shows nothing and reads no key)"},
+        // 'P' from record 0: its first column read ends velmo3 after the header and P's entries.
+        TitleTimeCase{"EndsInAnError", TitleFont(1, -5), 1,
+                      "ends velmo3 with \"Bad record number\" after 0.002 s of drawing on the reference PC"}),
+    testing::CaseName());
+
+TEST(FontToolCheckTest, ListsTwentyProblemsThenCountsTheRest) {
+  const std::string directory = testing::MakeTempDirectory("font-tool-check-many");
+  std::mt19937 random(500);
+  std::vector<int> records(250);
+  for (int& record : records) record = std::uniform_int_distribution<int>(-32768, 32767)(random);
+  records[0] = -7;  // no column can be drawn, so the title is quick whatever the rest says
+  testing::WriteRecords(directory + "/font.qbf", records);
+  const auto run = testing::RunFontTool({"check", "font.qbf"}, directory);
+  EXPECT_EQ(run.status, 1);
+  std::vector<std::string> lines;
+  std::istringstream output(run.output);
+  for (std::string line; std::getline(output, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 21U) << run.output;
+  EXPECT_EQ(lines[0], "font.qbf: columnWords (record 1) is -7; it must be 1 or more");
+  EXPECT_TRUE(lines.back().rfind("font.qbf: and ", 0) == 0 && lines.back().find(" more problems, ") != std::string::npos)
+      << lines.back();
+}
 
 TEST(FontToolShowTest, PrintsTheHeaderAndEachGlyphAsRows) {
   const std::string directory = testing::MakeTempDirectory("font-tool-show");
@@ -118,6 +197,20 @@ TEST_P(FontToolBadInput, SaysWhatIsWrong) {
 constexpr const char* kTallBdf = "STARTFONT 2.1\nFONTBOUNDINGBOX 8 20 0 -4\nFONT_ASCENT 16\nFONT_DESCENT 4\nENDFONT\n";
 constexpr const char* kBadNumberBdf = "STARTFONT 2.1\nSTARTCHAR A\nENCODING sixty\nENDCHAR\nENDFONT\n";
 
+// A BDF font of one glyph, the space, with `metric` in place of line 3 (so the line number of
+// every problem there is 3) and the space's DWIDTH given. The cases point into these texts, so
+// they are kept for the whole run.
+std::string BdfWith(const std::string& metric, const std::string& spaceAdvance = "8") {
+  return "STARTFONT 2.1\nFONTBOUNDINGBOX 8 16 0 -4\n" + metric +
+                  "\nFONT_ASCENT 12\nFONT_DESCENT 4\nSTARTCHAR space\nENCODING 32\nDWIDTH " + spaceAdvance +
+                  " 0\nBBX 8 1 0 0\nBITMAP\n00\nENDCHAR\nENDFONT\n";
+}
+const std::string kSpaceTooWide = BdfWith("COMMENT", "70000");
+const std::string kAscentHuge = BdfWith("FONT_ASCENT 2147483647");
+const std::string kAscentBeyondAnyNumber = BdfWith("FONT_ASCENT 99999999999999999999");
+const std::string kBoxHuge = BdfWith("FONTBOUNDINGBOX 8 2147483647 0 -2147483648");
+constexpr const char* kEncodingHuge = "STARTFONT 2.1\nSTARTCHAR A\nENCODING 4294967296\nENDCHAR\nENDFONT\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FontToolBadInput,
     ::testing::Values(
@@ -133,6 +226,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"BdfTallerThan16", {"make", "--from", "input", "out.qbf"}, kTallBdf, 1, "20 rows tall"},
         BadInputCase{"BdfBadNumber", {"make", "--from", "input", "out.qbf"}, kBadNumberBdf, 1, "input:3: 'sixty' is not a number"},
         BadInputCase{"BdfWithoutEnd", {"make", "--from", "input", "out.qbf"}, "STARTFONT 2.1\n", 1, "ends before ENDFONT"},
+        // Every number a BDF font gives must fit the font file's 16-bit records: none is cut
+        // short into a wrong font, and no sum of them overflows.
+        BadInputCase{"BdfSpaceAdvanceTooWide", {"make", "--from", "input", "out.qbf"}, kSpaceTooWide.c_str(), 1,
+                     "input:8: DWIDTH 70000 is out of range: a font file's records hold -32768 to 32767"},
+        BadInputCase{"BdfAscentHuge", {"make", "--from", "input", "out.qbf"}, kAscentHuge.c_str(), 1,
+                     "input:3: FONT_ASCENT 2147483647 is out of range"},
+        BadInputCase{"BdfAscentBeyondAnyNumber", {"make", "--from", "input", "out.qbf"}, kAscentBeyondAnyNumber.c_str(), 1,
+                     "input:3: FONT_ASCENT 99999999999999999999 is out of range"},
+        BadInputCase{"BdfBoundingBoxHuge", {"make", "--from", "input", "out.qbf"}, kBoxHuge.c_str(), 1,
+                     "input:3: FONTBOUNDINGBOX 2147483647 is out of range"},
+        BadInputCase{"BdfEncodingHuge", {"make", "--from", "input", "out.qbf"}, kEncodingHuge, 1,
+                     "input:3: ENCODING 4294967296 is out of range"},
         BadInputCase{"CheckMissingFile", {"check", "none.qbf"}, nullptr, 1, "cannot read 'none.qbf'"},
         BadInputCase{"CheckAFolder", {"check", "folder"}, nullptr, 1, "'folder' is not a regular file"},
         BadInputCase{"ShowWithoutFile", {"show"}, nullptr, 2, "show needs a font file"},

@@ -1,6 +1,10 @@
 // Reads a BDF bitmap font: its glyphs placed on 16 rows by the font's ascent and descent,
 // centred when the font is shorter. Ink above or below the 16 rows is left out with a note.
+// Every size and offset must fit a font file's signed 16-bit records, so no sum of a few of them
+// can overflow and no advance is cut short when it is written.
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -12,6 +16,8 @@ namespace velmo_font {
 namespace {
 
 constexpr int kLargestBox = 256;
+constexpr int kSmallestRecordValue = -32768;
+constexpr int kLargestRecordValue = 32767;
 
 struct BdfGlyph {
   std::optional<long> encoding;
@@ -31,7 +37,11 @@ class BdfReader {
   [[noreturn]] void Fail(const std::string& problem) const {
     throw ToolError(name_ + ":" + std::to_string(lineNumber_) + ": " + problem);
   }
+  // The line's next `count` numbers, each within the range of a font file's record.
   std::vector<int> Numbers(std::size_t count);
+  // ENCODING: a character code, not written to the font file, so any int.
+  long Encoding();
+  long long Number(const std::string& word);
   void ReadGlyph();
   GlyphBitmap Place(const BdfGlyph& glyph);
 
@@ -57,17 +67,35 @@ bool BdfReader::NextLine() {
   return false;
 }
 
+long long BdfReader::Number(const std::string& word) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error == std::errc::result_out_of_range) return word[0] == '-' ? LLONG_MIN : LLONG_MAX;  // out of any range
+  if (error != std::errc() || end != word.data() + word.size()) Fail("'" + word + "' is not a number");
+  return value;
+}
+
 std::vector<int> BdfReader::Numbers(std::size_t count) {
   std::vector<int> numbers;
   std::string word;
   while (numbers.size() < count && words_ >> word) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size()) Fail("'" + word + "' is not a number");
-    numbers.push_back(value);
+    const long long value = Number(word);
+    if (value < kSmallestRecordValue || value > kLargestRecordValue) {
+      Fail(keyword_ + " " + word + " is out of range: a font file's records hold " +
+           std::to_string(kSmallestRecordValue) + " to " + std::to_string(kLargestRecordValue));
+    }
+    numbers.push_back(static_cast<int>(value));
   }
-  if (numbers.size() != count) Fail(keyword_ + " needs " + std::to_string(count) + " numbers");
+  if (numbers.size() != count) Fail(keyword_ + " needs " + (count == 1 ? "a number" : std::to_string(count) + " numbers"));
   return numbers;
+}
+
+long BdfReader::Encoding() {
+  std::string word;
+  if (!(words_ >> word)) Fail("ENCODING needs a number");
+  const long long value = Number(word);
+  if (value < INT_MIN || value > INT_MAX) Fail("ENCODING " + word + " is out of range");
+  return static_cast<long>(value);
 }
 
 void BdfReader::ReadGlyph() {
@@ -75,7 +103,7 @@ void BdfReader::ReadGlyph() {
   bool boxSeen = false;
   while (NextLine()) {
     if (keyword_ == "ENCODING") {
-      glyph.encoding = Numbers(1)[0];
+      glyph.encoding = Encoding();
     } else if (keyword_ == "DWIDTH") {
       glyph.advance = Numbers(1)[0];
     } else if (keyword_ == "BBX") {

@@ -3,6 +3,7 @@
 #include "font_builder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "font_tool_error.h"
@@ -19,9 +20,20 @@ std::int16_t ColumnWord(const GlyphBitmap& glyph, int column) {
   return static_cast<std::int16_t>(word);
 }
 
+// A value for a record of the file; one that the format cannot hold is an error, never cut short.
+std::int16_t Record(long value, const std::string& field) {
+  if (value < INT16_MIN || value > INT16_MAX) {
+    throw ToolError(field + " would be " + std::to_string(value) + ", beyond a font file's records (" +
+                    std::to_string(INT16_MIN) + " to " + std::to_string(INT16_MAX) + ")");
+  }
+  return static_cast<std::int16_t>(value);
+}
+
 }  // namespace
 
-FontMetrics DefaultMetrics(const SourceFont& font) { return {std::max(1, (font.cellWidth + 1) / 2), 1}; }
+FontMetrics DefaultMetrics(const SourceFont& font) {
+  return {static_cast<int>(std::max(1L, (static_cast<long>(font.cellWidth) + 1) / 2)), 1};
+}
 
 int HighestCode(const SourceFont& font) {
   const bool beyondAscii = !font.glyphs.empty() && font.glyphs.rbegin()->first > kLastAsciiCode;
@@ -43,8 +55,8 @@ std::vector<std::int16_t> BuildFontRecords(const SourceFont& font, const FontMet
   // Index records 4 to highestCode - 28 (the end mark of the highest code); every entry,
   // the end mark too, must be a record number the renderer can hold.
   const int firstDataRecord = highestCode - kIndexOffset + 2;
-  std::vector<std::int16_t> records = {1, static_cast<std::int16_t>(metrics.spaceAdvance),
-                                       static_cast<std::int16_t>(metrics.glyphGap)};
+  std::vector<std::int16_t> records = {1, Record(metrics.spaceAdvance, "spaceAdvance (record 2)"),
+                                       Record(metrics.glyphGap, "glyphGap (record 3)")};
   records.resize(static_cast<std::size_t>(firstDataRecord - 1), 0);
   std::vector<std::int16_t> data;
   for (int code = kFirstGlyphCode; code <= highestCode + 1; ++code) {

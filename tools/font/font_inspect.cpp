@@ -6,6 +6,7 @@
 #include <string>
 
 #include "source_font.h"
+#include "title_time.h"
 
 namespace velmo_font {
 namespace {
@@ -95,6 +96,24 @@ void CheckShape(const RecordFile& file, const FontHeader& header, std::vector<st
   }
 }
 
+// velmo3's title is drawn whatever the index covers: a code of it past the index takes its entries
+// from the records there, the glyph data, which may make a glyph of any length.
+void CheckTitleBeyondTheIndex(const RecordFile& file, const FontHeader& header, std::vector<std::string>& problems) {
+  std::string seen;
+  for (const char character : std::string(kTitleText)) {
+    const int code = static_cast<unsigned char>(character);
+    if (code < kFirstGlyphCode || code <= header.highestCode || seen.find(character) != std::string::npos) continue;
+    seen += character;
+    const long record = IndexRecord(code);
+    const long start = file.Record(record), next = file.Record(record + 1);
+    if (record + 1 > file.RecordCount() || next <= start) continue;  // zeros or nothing: an empty glyph
+    problems.push_back(CodeName(code) + " of velmo3's title is past the index (codes 33 to " +
+                       std::to_string(header.highestCode) + "), yet records " + std::to_string(record) + " and " +
+                       std::to_string(record + 1) + " give it records " + std::to_string(start) + " to " +
+                       std::to_string(next - 1));
+  }
+}
+
 }  // namespace
 
 FontHeader ReadHeader(const RecordFile& file) {
@@ -119,6 +138,7 @@ std::vector<std::string> FindProblems(const RecordFile& file) {
   CheckShape(file, header, problems);
   for (int code = kFirstGlyphCode + 1; code <= header.highestCode + 1; ++code) CheckIndexEntry(file, header, code, problems);
   for (int code = kFirstGlyphCode; code <= header.highestCode; ++code) CheckGlyph(file, header, code, problems);
+  CheckTitleBeyondTheIndex(file, header, problems);
   return problems;
 }
 

@@ -1,7 +1,9 @@
 // velmo-font: makes, shows and checks the bitmap font files that velmo3 draws its title with.
 #include <charconv>
+#include <iomanip>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "font_inspect.h"
 #include "record_file.h"
 #include "source_font.h"
+#include "title_time.h"
 
 namespace velmo_font {
 namespace {
@@ -97,14 +100,41 @@ int Show(const std::vector<std::string>& arguments) {
   return ShowFont(file, codes, std::cout) ? 0 : kFailureStatus;
 }
 
+// Problems past these many are counted, not listed: a file of random bytes has hundreds.
+constexpr std::size_t kProblemsListed = 20;
+// A title that takes longer keeps velmo3's screen blank and its keyboard unread that long.
+constexpr double kSlowestTitleSeconds = 1.0;
+
+std::string Seconds(double seconds) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(seconds < 10 ? 3 : 1) << seconds << " s";
+  return text.str();
+}
+
 int Check(const std::vector<std::string>& arguments) {
   if (arguments.size() != 1) throw UsageError("check needs one font file");
-  const RecordFile file = RecordFile::Load(arguments[0]);
-  const auto problems = FindProblems(file);
-  for (const std::string& problem : problems) std::cout << arguments[0] << ": " << problem << '\n';
+  const std::string& name = arguments[0];
+  const RecordFile file = RecordFile::Load(name);
+  std::vector<std::string> problems;
+  const TitleDrawing title = DrawTitle(file.Bytes());
+  const std::string titleDrawn = std::string("velmo3's title \"") + kTitleText + "\" ";
+  if (title.error) {
+    problems.push_back(titleDrawn + "ends velmo3 with \"" + *title.error + "\" after " + Seconds(title.seconds) +
+                       " of drawing on the reference PC");
+  } else if (title.seconds > kSlowestTitleSeconds) {
+    problems.push_back(titleDrawn + "takes " + Seconds(title.seconds) + " to draw on the reference PC (over 1 s, while velmo3 shows nothing and reads no key)");
+  }
+  const auto found = FindProblems(file);
+  problems.insert(problems.end(), found.begin(), found.end());
+  for (std::size_t i = 0; i < problems.size() && i < kProblemsListed; ++i) std::cout << name << ": " << problems[i] << '\n';
+  if (problems.size() > kProblemsListed) {
+    std::cout << name << ": and " << problems.size() - kProblemsListed << " more problems, " << problems.size()
+              << " in all\n";
+  }
   if (!problems.empty()) return kFailureStatus;
-  std::cout << arguments[0] << ": well formed, codes 33 to " << ReadHeader(file).highestCode << ", "
-            << file.RecordCount() << " records\n";
+  std::cout << name << ": well formed, codes 33 to " << ReadHeader(file).highestCode << ", " << file.RecordCount()
+            << " records\n"
+            << name << ": " << titleDrawn << "draws in " << Seconds(title.seconds) << " on the reference PC\n";
   return 0;
 }
 

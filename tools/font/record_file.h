@@ -25,6 +25,7 @@ class RecordFile {
   // Records that hold at least one byte of the file.
   [[nodiscard]] long RecordCount() const { return static_cast<long>((bytes_.size() + 1) / 2); }
   [[nodiscard]] std::size_t ByteCount() const { return bytes_.size(); }
+  [[nodiscard]] const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
  private:
   std::vector<std::uint8_t> bytes_;
