@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the fuzzers' seed corpus: fuzz/corpus/font/ (a font case each) and fuzz/corpus/settings/.
+"""Writes the fuzzers' seed corpus: fuzz/corpus/font/ (a font case each), fuzz/corpus/settings/,
+and the source fonts of velmo-font: fuzz/corpus/bdf/ and fuzz/corpus/psf/.
 
 A font seed is [text length][x lo][x hi][y + 2048 lo][y + 2048 hi][colour][text][font file
 bytes], the layout fuzz_font.cpp reads. `--fonts DIR` writes the font files alone (DIR/<case>.qbf), for runs of
@@ -114,6 +115,103 @@ SETTINGS_CASES = {
 }
 
 
+def bdf_glyph(name, encoding, rows, width=8, offset_y=-2, advance=None):
+    lines = [f"STARTCHAR {name}", f"ENCODING {encoding}"]
+    if advance is not None:
+        lines.append(f"DWIDTH {advance} 0")
+    lines += [f"BBX {width} {len(rows)} 0 {offset_y}", "BITMAP"] + rows + ["ENDCHAR"]
+    return lines
+
+
+def bdf(glyphs, header=("FONTBOUNDINGBOX 8 16 0 -4", "FONT_ASCENT 12", "FONT_DESCENT 4"), end=True, newline="\n"):
+    lines = ["STARTFONT 2.1", "FONT -velmo-seed"] + list(header) + [f"CHARS {len(glyphs)}"]
+    for glyph in glyphs:
+        lines += glyph
+    if end:
+        lines.append("ENDFONT")
+    return (newline.join(lines) + newline).encode("ascii")
+
+
+BDF_GLYPHS = [
+    bdf_glyph("space", 32, ["00"], advance=8),
+    bdf_glyph("A", 65, ["18", "24", "42", "7E", "42", "42"], advance=8),
+    bdf_glyph("g", 103, ["3C", "42", "3E", "02", "3C"], offset_y=-4),
+    bdf_glyph("eacute", 233, ["0C", "30", "7E", "40", "3C"]),  # code page 437's 0x82
+    bdf_glyph("wide", 66, ["FFF0", "8010", "FFF0"], width=12),
+]
+
+BDF_CASES = {
+    "small": bdf(BDF_GLYPHS),
+    "crlf": bdf(BDF_GLYPHS[:2], newline="\r\n"),
+    "box_only": bdf(BDF_GLYPHS, header=("FONTBOUNDINGBOX 8 14 0 -3",)),
+    "short_cell": bdf(BDF_GLYPHS[:3], header=("FONTBOUNDINGBOX 6 9 0 -2", "FONT_ASCENT 7", "FONT_DESCENT 2")),
+    "clipped": bdf([bdf_glyph("tall", 66, ["FF"] * 16, offset_y=-8)]),
+    "no_encoding": bdf([["STARTCHAR x", "BBX 1 1 0 0", "BITMAP", "80", "ENDCHAR"],
+                        bdf_glyph("neg", -1, ["80"])]),
+    "tall_cell": bdf([], header=("FONTBOUNDINGBOX 8 20 0 -4", "FONT_ASCENT 16", "FONT_DESCENT 4")),
+    "bad_number": bdf([["STARTCHAR A", "ENCODING sixty", "ENDCHAR"]]),
+    "out_of_range": bdf([bdf_glyph("space", 32, ["00"], advance=70000)]),
+    "huge_number": bdf([], header=("FONT_ASCENT 99999999999999999999",)),
+    "bitmap_first": bdf([["STARTCHAR A", "ENCODING 65", "BITMAP", "ENDCHAR"]]),
+    "bad_row": bdf([bdf_glyph("A", 65, ["G0"])]),
+    "short_row": bdf([bdf_glyph("A", 65, ["F"], width=12)]),
+    "box_out_of_range": bdf([bdf_glyph("A", 65, ["80"], width=300)]),
+    "ends_in_bitmap": bdf([["STARTCHAR A", "ENCODING 65", "BBX 8 4 0 0", "BITMAP", "FF"]], end=False),
+    "ends_in_glyph": bdf([["STARTCHAR A", "ENCODING 65"]], end=False),
+    "no_end": bdf(BDF_GLYPHS[:1], end=False),
+    "too_few_numbers": bdf([], header=("FONTBOUNDINGBOX 8 16",)),
+    "not_bdf": b"STARTFONTS\n",
+}
+
+
+def psf1(glyph_count=256, height=16, table=None):
+    mode = (0x01 if glyph_count == 512 else 0) | (0x02 if table is not None else 0)
+    glyphs = bytearray(glyph_count * height)
+    for glyph in range(glyph_count):
+        for row in range(height):
+            glyphs[glyph * height + row] = (glyph * 7 + row * 13) & 0xFF
+    data = bytes([0x36, 0x04, mode, height]) + bytes(glyphs)
+    if table is not None:
+        for characters in table:
+            for character in characters:
+                data += struct.pack("<H", character)
+            data += struct.pack("<H", 0xFFFF)
+    return data
+
+
+def psf2(width=10, height=14, glyph_count=4, table=None, header_size=32, char_size=None):
+    row_bytes = (width + 7) // 8
+    char_size = height * row_bytes if char_size is None else char_size
+    flags = 1 if table is not None else 0
+    data = struct.pack("<4sIIIIIII", b"\x72\xb5\x4a\x86", 0, header_size, flags, glyph_count, char_size, height, width)
+    data += b"\x00" * (header_size - 32)
+    data += bytes((i * 29 + 3) & 0xFF for i in range(glyph_count * char_size))
+    if table is not None:
+        data += table
+    return data
+
+
+# A version 2 table: glyph 0 is "A", glyph 1 is é and the sequence e + combining acute, glyph 2
+# has a malformed character, glyph 3 is the box drawing character of code 0xC4.
+PSF2_TABLE = b"A\xff" + "é".encode() + b"\xfee\xcc\x81\xff" + b"\xc3(\x80B\xff" + "─".encode() + b"\xff"
+
+PSF_CASES = {
+    "psf1_by_position": psf1(),
+    "psf1_512_with_table": psf1(512, 14, [[0x41], [0xE9, 0xFFFE, 0x65, 0x301], [0x2500]] + [[0x100 + n] for n in range(509)]),
+    "psf1_table_cut": psf1(256, 8, [[0x41]])[:-1],
+    "psf1_no_height": psf1(256, 0),
+    "psf1_tall": psf1(256, 18),
+    "psf2_with_table": psf2(table=PSF2_TABLE),
+    "psf2_by_position": psf2(width=8, height=16, glyph_count=256),
+    "psf2_wide": psf2(width=20, height=16, glyph_count=128),
+    "psf2_bad_size": psf2(width=0),
+    "psf2_bad_header": psf2(char_size=3),
+    "psf2_cut_short": psf2()[:40],
+    "psf2_header_past_end": psf2(header_size=4096)[:64],
+    "not_psf": b"\x00\x01\x02\x03\x04",
+}
+
+
 def write_all(directory, cases, suffix=""):
     directory.mkdir(parents=True, exist_ok=True)
     for name, data in cases.items():
@@ -130,6 +228,8 @@ def main():
         return
     write_all(here / "corpus" / "font", FONT_CASES)
     write_all(here / "corpus" / "settings", SETTINGS_CASES)
+    write_all(here / "corpus" / "bdf", BDF_CASES)
+    write_all(here / "corpus" / "psf", PSF_CASES)
 
 
 if __name__ == "__main__":
