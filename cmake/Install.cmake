@@ -1,6 +1,7 @@
 # What `cmake --install` puts in place: the three programs and the font tool in bin/, the font
-# velmo3 ships with in share/velmo/, the manual page of the host settings in share/man/man7/, and
-# the README and the display fonts' licence in share/doc/velmo/.
+# velmo3 ships with in share/velmo/, the manual pages (velmo1-3(6), velmo-font(1) and velmo(7) of
+# the host settings) in share/man/, and the README with its pictures, the copyright file and the
+# display fonts' licence in share/doc/velmo/.
 include(GNUInstallDirs)
 
 install(TARGETS velmo1 velmo2 velmo3 velmo-font RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -9,18 +10,31 @@ install(TARGETS velmo1 velmo2 velmo3 velmo-font RUNTIME DESTINATION ${CMAKE_INST
 install(FILES ${CMAKE_BINARY_DIR}/share/velmo.qbf DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo)
 
 # Manual pages are installed compressed, as Debian's policy wants; -n keeps the file the same
-# from build to build.
+# from build to build. Each page's section is its name's last part: velmo1.6 goes to man6/.
 find_program(VELMO_GZIP gzip REQUIRED)
-set(VELMO_MANUAL_PAGE ${CMAKE_BINARY_DIR}/share/man/velmo.7.gz)
-add_custom_command(
-  OUTPUT ${VELMO_MANUAL_PAGE}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/velmo.7 ${CMAKE_BINARY_DIR}/share/man/velmo.7
-  COMMAND ${VELMO_GZIP} -9 -n -f ${CMAKE_BINARY_DIR}/share/man/velmo.7
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/velmo.7
-  COMMENT "Compressing the manual page velmo.7"
-  VERBATIM)
-add_custom_target(velmo_manual_page ALL DEPENDS ${VELMO_MANUAL_PAGE})
-install(FILES ${VELMO_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
+set(VELMO_MANUAL_PAGES velmo.7 velmo1.6 velmo2.6 velmo3.6 velmo-font.1)
+set(VELMO_COMPRESSED_PAGES)
+foreach(page ${VELMO_MANUAL_PAGES})
+  string(REGEX REPLACE ".*\\." "" section ${page})
+  set(compressed ${CMAKE_BINARY_DIR}/share/man/${page}.gz)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/${page} ${CMAKE_BINARY_DIR}/share/man/${page}
+    COMMAND ${VELMO_GZIP} -9 -n -f ${CMAKE_BINARY_DIR}/share/man/${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}
+    COMMENT "Compressing the manual page ${page}"
+    VERBATIM)
+  list(APPEND VELMO_COMPRESSED_PAGES ${compressed})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+add_custom_target(velmo_manual_pages ALL DEPENDS ${VELMO_COMPRESSED_PAGES})
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/services/display/LICENSE-Terminus.txt
+# The README with the pictures it shows (docs/, so that its links hold), the copyright file in
+# Debian's format, and the display fonts' licence.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/copyright
+              ${PROJECT_SOURCE_DIR}/services/display/LICENSE-Terminus.txt
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmo)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/velmo1.gif ${PROJECT_SOURCE_DIR}/docs/velmo2.gif
+              ${PROJECT_SOURCE_DIR}/docs/velmo3.gif ${PROJECT_SOURCE_DIR}/docs/velmo1.png
+              ${PROJECT_SOURCE_DIR}/docs/velmo2.png ${PROJECT_SOURCE_DIR}/docs/velmo3.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmo/docs)
