@@ -4,11 +4,31 @@
 #include <algorithm>
 
 namespace velmo {
+namespace {
+
+// What every renderer manages when it does not say.
+constexpr int kAssumedMaxTextureSize = 4096;
+
+}  // namespace
 
 std::unique_ptr<RendererPresenter> RendererPresenter::Create(SDL_Window* window) {
   SdlRenderer renderer(SDL_CreateRenderer(window, -1, 0));
   if (!renderer) return nullptr;
-  return std::unique_ptr<RendererPresenter>(new RendererPresenter(std::move(renderer)));
+  SDL_RendererInfo info{};
+  const int maxTextureSize =
+      SDL_GetRendererInfo(renderer.get(), &info) == 0 && info.max_texture_width > 0
+          ? std::min(info.max_texture_width, info.max_texture_height > 0 ? info.max_texture_height : info.max_texture_width)
+          : kAssumedMaxTextureSize;
+  return std::unique_ptr<RendererPresenter>(new RendererPresenter(std::move(renderer), maxTextureSize));
+}
+
+// The whole factor the picture is magnified by, nearest neighbour, before it is drawn smoothly
+// onto `output` pixels: the smallest that reaches the output, so the smooth step only shrinks (by
+// less than half) and blends just the output pixels on the edges between source pixels, as the
+// surface path does; never past the largest texture.
+int RendererPresenter::MagnificationFor(int source, int output) const {
+  const int reaching = std::max(1, (output + source - 1) / source);
+  return std::max(1, std::min(reaching, maxTextureSize_ / source));
 }
 
 // (Re)creates the textures when the frame's size or the magnification changed; true when the
@@ -34,8 +54,8 @@ bool RendererPresenter::PrepareTextures(const VisiblePicture& frame, const Pixel
     }
     fresh = true;
   }
-  const int magnifiedWidth = width * std::max(1, output.width / width);
-  const int magnifiedHeight = height * std::max(1, output.height / height);
+  const int magnifiedWidth = width * MagnificationFor(width, output.width);
+  const int magnifiedHeight = height * MagnificationFor(height, output.height);
   const bool exact = magnifiedWidth == output.width && magnifiedHeight == output.height;
   if (exact || SDL_RenderTargetSupported(renderer_.get()) == SDL_FALSE) {
     magnified_.reset();

@@ -1,5 +1,6 @@
-// The GPU path: the frame uploaded to a texture (changed rows only), magnified by the whole
-// factor with nearest-neighbour into a second texture, and that drawn smoothly to the window.
+// The GPU path: the frame uploaded to a texture (changed rows only), magnified by a whole factor
+// with nearest-neighbour into a second texture, and that drawn smoothly (shrunk a little) to the
+// window.
 #pragma once
 
 #include <array>
@@ -21,12 +22,15 @@ class RendererPresenter : public WindowPresenter {
   [[nodiscard]] const char* Name() const override { return "renderer"; }
 
  private:
-  explicit RendererPresenter(SdlRenderer renderer) : renderer_(std::move(renderer)) {}
+  RendererPresenter(SdlRenderer renderer, int maxTextureSize)
+      : renderer_(std::move(renderer)), maxTextureSize_(maxTextureSize) {}
+  [[nodiscard]] int MagnificationFor(int source, int output) const;
   bool PrepareTextures(const VisiblePicture& frame, const PixelRect& output);
   void Upload(const VisiblePicture& frame, RowSpan rows);
   void Draw(const PixelRect& output);
 
   SdlRenderer renderer_;
+  int maxTextureSize_;
   SdlTexture picture_;    // the frame at its own size
   SdlTexture magnified_;  // the frame magnified by the whole factors; null when they fit exactly
   int frameWidth_ = 0;

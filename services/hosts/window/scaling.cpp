@@ -34,26 +34,41 @@ int WholeFactorWithin(int width, int height) {
 // Output pixel o covers source span [o * source / output, (o + 1) * source / output). Enlarging,
 // a span lies within one source pixel (copied) or straddles the edge of two (blended by how
 // much of each it covers), so at a whole factor nothing blends, and otherwise only one output
-// pixel per source edge does. Shrinking, each output takes the source pixel at its centre.
+// pixel per source edge does. Shrinking to no less than half (the text mode's 720 columns in a
+// window narrower than 720), a span covers two source pixels, or a whole one and slivers of its
+// neighbours: it blends the two it covers most by their shares, so no column is dropped. Below
+// half, each output takes the source pixel at its centre.
 std::vector<AxisSample> SharpAxisMap(int sourceSize, int outputSize) {
   std::vector<AxisSample> map(static_cast<std::size_t>(std::max(outputSize, 0)));
   const long in = sourceSize;
   const long out = outputSize;
   for (long o = 0; o < out; ++o) {
     AxisSample& sample = map[static_cast<std::size_t>(o)];
-    if (out < in) {
+    if (2 * out < in) {
       sample.first = sample.second = static_cast<int>((2 * o + 1) * in / (2 * out));
       continue;
     }
     const long start = o * in;      // in 1/out of a source pixel
     const long end = start + in;
-    const long first = start / out;
-    const long last = (end - 1) / out;
+    long first = start / out;
+    long last = (end - 1) / out;
+    long coveredByFirst = (first + 1) * out - start;
+    long coveredByLast = end - last * out;
+    if (last == first + 2) {
+      // A whole middle pixel and two slivers: the middle one and the larger sliver.
+      if (coveredByFirst >= coveredByLast) {
+        last = first + 1;
+        coveredByLast = out;
+      } else {
+        first = first + 1;
+        coveredByFirst = out;
+      }
+    }
     sample.first = static_cast<int>(first);
     sample.second = static_cast<int>(last);
     if (first != last) {
-      const long coveredByLast = end - last * out;
-      sample.weight = static_cast<std::uint32_t>((coveredByLast * 256 + in / 2) / in);
+      const long shared = coveredByFirst + coveredByLast;
+      sample.weight = static_cast<std::uint32_t>((coveredByLast * 256 + shared / 2) / shared);
     }
     if (sample.weight == 256) sample.first = sample.second;
     if (sample.weight == 0 || sample.weight == 256) {

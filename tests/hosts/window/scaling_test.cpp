@@ -99,8 +99,28 @@ TEST_P(SharpAxisMapProperties, KeepsPixelsCrispAndBlendsOnlyTheirEdges) {
 INSTANTIATE_TEST_SUITE_P(Cases, SharpAxisMapProperties,
                          ::testing::Values(AxisCase{"TextRowsAt960", 400, 960}, AxisCase{"Mode9RowsAt960", 350, 960},
                                            AxisCase{"Mode12At1080", 480, 1080}, AxisCase{"WidthAt1440", 640, 1440},
-                                           AxisCase{"BelowTwice", 480, 700}),
+                                           AxisCase{"BelowTwice", 480, 700}, AxisCase{"TextWidthAt1280", 720, 1280},
+                                           AxisCase{"TextWidthAt1440", 720, 1440},
+                                           AxisCase{"TextWidthInTheSmallestWindow", 720, 640}),
                          testing::CaseName());
+
+// The text mode's 720 columns at twice the size are pure doubling; in the smallest window's 640
+// they blend neighbours, but every column keeps its share (at least 4/9 of an output pixel, the
+// least a column split evenly between two outputs of 9/8 columns each gets) and none is dropped.
+TEST(SharpAxisMapTest, TheTextWidthDoublesAt1440AndLosesNoColumnAt640) {
+  const std::vector<AxisSample> doubled = SharpAxisMap(720, 1440);
+  for (int o = 0; o < 1440; ++o) {
+    EXPECT_EQ(doubled[static_cast<std::size_t>(o)].first, o / 2) << o;
+    EXPECT_EQ(doubled[static_cast<std::size_t>(o)].weight, 0U) << o;
+  }
+  const std::vector<AxisSample> shrunk = SharpAxisMap(720, 640);
+  std::vector<std::uint32_t> share(720, 0);
+  for (const AxisSample& sample : shrunk) {
+    share[static_cast<std::size_t>(sample.first)] += 256 - sample.weight;
+    if (sample.weight > 0) share[static_cast<std::size_t>(sample.second)] += sample.weight;
+  }
+  for (int s = 0; s < 720; ++s) EXPECT_GE(share[static_cast<std::size_t>(s)], 256U * 4 / 9 - 1) << "column " << s;
+}
 
 TEST(BlendPixelsTest, MixesEveryChannelByTheWeight) {
   EXPECT_EQ(BlendPixels(0x00000000U, 0x00FF8040U, 0), 0x00000000U);
