@@ -28,6 +28,7 @@ struct ProgramCase {
   std::string name;
   std::string keys;
   long lastRead = 0;
+  int textBackground = -1;  // the text screen's one background colour, when it ends on one
 };
 
 void PrintTo(const ProgramCase& testCase, std::ostream* out) { *out << testCase.name; }
@@ -56,12 +57,12 @@ TEST_P(RecordingProgramTest, RecordingEndsOnTheLastPictureShown) {
     EXPECT_EQ(frame.disposal, DISPOSE_DO_NOT);
   }
   const IndexedImage last = testing::ReadIndexedPng(folder + "/last.png");
-  EXPECT_EQ(testing::SnapshotMismatch(ComposeFrames(gif, gif.frames.size() - 1), last), "");
+  EXPECT_EQ(testing::SnapshotMismatch(ComposeFrames(gif, gif.frames.size() - 1), last, c.textBackground), "");
   EXPECT_FALSE(std::filesystem::exists(folder + "/run.gif.partial"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, RecordingProgramTest,
-                         ::testing::Values(ProgramCase{"velmo1", "61:x", 61}, ProgramCase{"velmo2", "40:x", 40},
+                         ::testing::Values(ProgramCase{"velmo1", "61:x", 61, 1}, ProgramCase{"velmo2", "40:x", 40},
                                            ProgramCase{"velmo3", "200:q", 200}),
                          testing::CaseName{});
 

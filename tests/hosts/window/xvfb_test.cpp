@@ -3,6 +3,8 @@
 // Ctrl+F5 screenshots, and the end when the display server goes away. Skipped without Xvfb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -28,6 +30,23 @@ int CountInRows(const RgbImage& image, int top, int bottom, Rgb colour) {
     for (int x = 0; x < image.width; ++x) count += image.At(x, y) == colour ? 1 : 0;
   }
   return count;
+}
+
+// The palette colour nearest to `colour`: a window pixel on the edge between two dots blends a
+// little of the neighbour in.
+int NearestPaletteIndex(Rgb colour) {
+  int nearest = 0;
+  long nearestDistance = -1;
+  for (int i = 0; i < 16; ++i) {
+    const Rgb entry = kStandardPalette[static_cast<std::size_t>(i)];
+    const long dr = entry.r - colour.r, dg = entry.g - colour.g, db = entry.b - colour.b;
+    const long distance = dr * dr + dg * dg + db * db;
+    if (nearestDistance < 0 || distance < nearestDistance) {
+      nearest = i;
+      nearestDistance = distance;
+    }
+  }
+  return nearest;
 }
 
 class XvfbTest : public ::testing::Test {
@@ -184,6 +203,47 @@ TEST_F(XvfbTest, CtrlF5SavesNumberedPngsOfTheVisiblePageAndNeverReachesTheProgra
     EXPECT_GT(titleLetters, 500) << name << ": the light grey title line on row 13";
   }
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/velmo1-003.png"));
+}
+
+// The window shows the monitor's 720x400 picture across 1280 pixels: each dot is 16/9 pixels wide,
+// so the pixel at its centre is mostly the dot's own colour. Sampled there, velmo1's title line in the
+// window is a Ctrl+F5 screenshot taken just before (at a tenth of the pace a marquee step takes
+// a quarter of a second, so some screenshot and window shot show the same step); sampled at the
+// 640 dots of 8-dot cells it would not be.
+TEST_F(XvfbTest, Velmo1sTitleStandsAtTheNineDotPitchOfItsScreenshot) {
+  auto program = Start("velmo1", {{"VELMO_SPEED", "0.1"}});
+  const std::string window = WindowOf("velmo1");
+  ASSERT_FALSE(window.empty()) << program->StandardError();
+  const auto titleShown = [](const RgbImage& shot) {
+    return shot.height == 960 && CountInRows(shot, 12 * 960 / 25, 13 * 960 / 25, kLightGrey) > 0;
+  };
+  ASSERT_TRUE(titleShown(ShotShowing(window, titleShown))) << "the title line never showed";
+  int fewestDiffering = 720 * 16;
+  for (int attempt = 1; attempt <= 12 && fewestDiffering > 0; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "velmo1-%03d.png", attempt);
+    ASSERT_TRUE(RunX("xdotool key ctrl+F5"));
+    for (int i = 0; i < 100 && !std::filesystem::exists(folder_ + "/" + name); ++i) std::this_thread::sleep_for(10ms);
+    const RgbImage shot = Shot(window);
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 960);
+    const IndexedImage picture = testing::ReadIndexedPng(folder_ + "/" + name);
+    ASSERT_EQ(picture.width, 720) << name;
+    int differing = 0;
+    int lit = 0;
+    for (int y = 12 * 16; y < 13 * 16; ++y) {
+      for (int x = 0; x < 720; ++x) {
+        const std::uint8_t index = picture.pixels[static_cast<std::size_t>(y * 720 + x)];
+        lit += index == 7 ? 1 : 0;
+        differing += NearestPaletteIndex(shot.At((2 * x + 1) * 1280 / 1440, (2 * y + 1) * 960 / 800)) == index ? 0 : 1;
+      }
+    }
+    ASSERT_GT(lit, 500) << name << ": the title line's letters";
+    fewestDiffering = std::min(fewestDiffering, differing);
+  }
+  EXPECT_EQ(fewestDiffering, 0) << "no window shot showed a screenshot's title line dot for dot";
+  ASSERT_TRUE(RunX("xdotool key Escape"));
+  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
 }
 
 TEST_F(XvfbTest, AutoTakesTheWindowWhenADisplayServerCanBeReached) {
