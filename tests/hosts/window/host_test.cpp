@@ -202,6 +202,50 @@ TEST_P(PresentPaths, ShowTheVisiblePageScaledIntoTheWindow) {
   EXPECT_EQ(colourAt(0.25, 0.25), kStandardPalette[1]);
 }
 
+// The text mode's 720 dots across 1280 pixels and its 400 lines down 960. A row of horizontal
+// lines (0xC4, on scan line 7) stays one unbroken line across all 80 cells, full white on the
+// window row inside that scan line, with the window rows inside the scan lines above and below
+// it the background's blue. A row of left half blocks (0xDD: dots 0-3 lit, 4-8 not) shows each
+// cell's 16 pixels as 7 crisp white ones, one blended on the dots' edge, 8 crisp blue ones.
+TEST_P(PresentPaths, ShowTheTextModesNineDotCellsSharplyAtTwiceTheSize) {
+  std::unique_ptr<WindowHost> host = OpenHost(GetParam().path);
+  ASSERT_NE(host, nullptr);
+  SDL_SetWindowSize(host->Window(), 1280, 960);
+  Collect(*host);
+  Display display;
+  VisiblePicture picture;
+  display.foreground = 15;
+  display.background = 1;
+  display.ClearActivePage();
+  display.cursor.shown = false;
+  for (int column = 1; column <= 80; ++column) {
+    display.PutCharacter(5, column, 0xC4);
+    display.PutCharacter(10, column, 0xDD);
+  }
+  SDL_Delay(20);
+  host->Show(testing::PictureOf(picture, display));
+  SDL_Surface* surface = SDL_GetWindowSurface(host->Window());
+  ASSERT_NE(surface, nullptr);
+  ASSERT_EQ(surface->w, 1280);
+  ASSERT_EQ(surface->h, 960);
+  const auto colourAt = [&](int x, int y) {
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(static_cast<const Uint32*>(surface->pixels)[y * (surface->pitch / 4) + x], surface->format, &r, &g, &b);
+    return Rgb{r, g, b};
+  };
+  // Scan line 7 of text row 5 is picture line 71, window rows 170.4 to 172.8.
+  for (int x = 0; x < 1280; ++x) {
+    ASSERT_EQ(colourAt(x, 171), kStandardPalette[15]) << "the line at x " << x;
+    ASSERT_EQ(colourAt(x, 169), kStandardPalette[1]) << "above it at x " << x;
+    ASSERT_EQ(colourAt(x, 173), kStandardPalette[1]) << "below it at x " << x;
+  }
+  // Scan line 8 of text row 10 is picture line 152, window rows 364.8 to 367.2.
+  for (int x = 0; x < 1280; ++x) {
+    if (x % 16 == 7) continue;
+    ASSERT_EQ(colourAt(x, 366), kStandardPalette[x % 16 < 7 ? 15 : 1]) << "the half blocks at x " << x;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, PresentPaths,
                          ::testing::Values(PathCase{"Surface", RenderPath::kSurface},
                                            PathCase{"Renderer", RenderPath::kRenderer}),
