@@ -1,5 +1,6 @@
 // What the screen operations charge to the machine clock, as figures of the reference PC written
-// out here, not taken from the cost table: one operation at a time, and the programs' passes.
+// out here, not taken from the cost table: one operation at a time, every entry of the table
+// reached (the programs' passes are timed on their own routines in tests/programs).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         CostCase{"Clear640x350", 9, [] { ClearScreen(); }, 11'300},                // 100 + 224000 x 0.05
         CostCase{"CopyPage640x350", 9, [] { CopyPage(1, 0); }, 44'900},           // 100 + 224000 x 0.2
         CostCase{"CopyPageOntoItself", 9, [] { CopyPage(1, 1); }, 40},
+        CostCase{"CopyPageInTextMode", 0, [] { CopyPage(1, 0); }, 3'300},          // 100 + 2000 x 1.6
+        CostCase{"Clear640x480", 12, [] { ClearScreen(); }, 15'460},               // 100 + 307200 x 0.05
         CostCase{"FillBox", 12, [] { FillBox(450, 275, 442, 245, 0); }, 105.95},   // 30 + 31 x 2 + 279 x 0.05
         CostCase{"FillBoxClipped", 12, [] { FillBox(-5, -5, 4, 4, 1); }, 41.25},   // 30 + 5 x 2 + 25 x 0.05
         CostCase{"FillBoxOffScreen", 9, [] { FillBox(-5, 200, -5, 200, 1); }, 30},
@@ -72,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         CostCase{"DrawBoxFourEdges", 12, [] { DrawBox(10, 10, 19, 14, 8); }, 55.5},  // 30 + 2 x (2 + 0.5) + 2 x (10 + 0.25)
         CostCase{"VerticalLine", 12, [] { DrawStyledLine(10, 20, 10, 35, 15, 0x0000); }, 54},  // 30 + 16 x 1.5
         CostCase{"LinePartlyOffScreen", 12, [] { DrawStyledLine(-5, 0, 4, 0, 15, -1); }, 37.5},  // 30 + 5 x 1.5
+        CostCase{"SlantedLinePartlyOffScreen", 12, [] { DrawStyledLine(-5, 0, 4, 9, 15, -1); }, 37.5},
+        CostCase{"SlantedLineOffScreen", 12, [] { DrawStyledLine(-50, -9, -10, -1, 15, -1); }, 30},
         CostCase{"CircleOfRadiusTen", 12, [] { DrawCircle(320, 96, 10, 2); }, 1'900},  // 300 + 64 x 25
         CostCase{"CircleOfRadiusZero", 12, [] { DrawCircle(320, 96, 0, 2); }, 500},    // 300 + 8 x 25
         CostCase{"ReadPixel", 9, [] { ReadPixel(1, 1); }, 38},                         // 30 + 8
@@ -89,81 +94,6 @@ TEST(OperationCostTest, AFailedOperationChargesNothing) {
   EXPECT_THROW(SetScreenMode(5), ProgramError);
   EXPECT_EQ(machine.machine().clock.Elapsed(), before);
 }
-
-// ---- The calibration: each program's pass at the reference pace ----
-
-// The operations of one pass, called as the program calls them.
-void Velmo1Step() {
-  PollKey();
-  PollKey();
-  LocateCursor(13, 2, 0);
-  for (int i = 0; i < 1000; ++i) EmptyLoopIteration();
-  PrintText(std::string(78, 'x'), false);
-}
-
-// The whole banner on the screen: 81 columns of 16 rows, one pixel each.
-void Velmo2Frame() {
-  SelectPages(1, 0);
-  ClearScreen();
-  for (Int16 r = 1; r <= 16; ++r) {
-    for (Int16 x = 300; x <= 380; ++x) FillBox(x, 150 + r, x, 150 + r, 15);
-  }
-  SelectPages(0, 0);
-  CopyPage(1, 0);
-  PollKey();
-}
-
-// Early in the cycle: the counters 96 and 67 take four characters each.
-void Velmo3DownwardPass() {
-  LocateCursor(6, 9);
-  PrintText(TimeOfDay());
-  LocateCursor(7, 9);
-  PrintNumber(96);
-  LocateCursor(8, 9);
-  PrintNumber(67);
-  DrawCircle(67, 260, 10, 2);
-  DrawCircle(320, 96, 10, 2);
-  PollKey();
-}
-
-void Velmo3UpwardPass() {
-  FillBox(442, 245, 450, 275, 0);
-  DrawCircle(320, 300, 10, 2);
-  PollKey();
-}
-
-struct PassCase {
-  const char* name;
-  Int16 mode;
-  std::function<void()> pass;
-  double microseconds;
-};
-
-void PrintTo(const PassCase& testCase, std::ostream* out) { *out << testCase.name; }
-
-class Calibration : public ::testing::TestWithParam<PassCase> {};
-
-TEST_P(Calibration, OnePassTakesWhatItTookOnTheReferencePc) {
-  testing::HeadlessMachine machine;
-  SetScreenMode(GetParam().mode);
-  const EmulatedDuration before = machine.machine().clock.Elapsed();
-  GetParam().pass();
-  EXPECT_EQ(machine.machine().clock.Elapsed() - before, Us(GetParam().microseconds));
-}
-
-// velmo1: 2 reads (120), LocateCursor (40), 1000 empty iterations (23,000), 78 characters in
-// text mode (80 + 78 x 19 = 1,562): about 40 steps a second.
-// velmo2: two page selections (300), a clear (11,300), 1296 one-pixel boxes (1296 x 32.05 =
-// 41,536.8), a page copy (44,900), a read (60): about 10 frames a second.
-// velmo3 downward: three LocateCursor (120), TimeOfDay (150), 8 + 4 + 4 characters in 640x480
-// with two numbers (3 x 80 + 2 x 300 + 16 x 58 = 1,768), two circles (3,800), a read (60).
-// velmo3 upward: a 9x31 box (105.95), one circle (1,900), a read (60).
-INSTANTIATE_TEST_SUITE_P(Cases, Calibration,
-                         ::testing::Values(PassCase{"Velmo1Step", 0, Velmo1Step, 24'722},
-                                           PassCase{"Velmo2Frame", 9, Velmo2Frame, 98'096.8},
-                                           PassCase{"Velmo3DownwardPass", 12, Velmo3DownwardPass, 5'898},
-                                           PassCase{"Velmo3UpwardPass", 12, Velmo3UpwardPass, 2'065.95}),
-                         testing::CaseName());
 
 }  // namespace
 }  // namespace velmo

@@ -10,6 +10,7 @@
 #include "font.h"
 #include "font_test_records.h"
 #include "graphics.h"
+#include "reference_values.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -149,7 +150,7 @@ TEST(FontDrawingTest, IndexEntryZeroEndsTheProgramBeforeAnyRunOfThatGlyph) {
     velmo3::DrawFontText("!B", kX, kY, kColour, 1);
     FAIL() << "drew a glyph starting at record 0";
   } catch (const ProgramError& error) {
-    EXPECT_STREQ(error.what(), message::kBadRecordNumber);
+    EXPECT_STREQ(error.what(), testing::documented::kBadRecordNumber);
   }
   EXPECT_EQ(PaintedPixels(machine.display(), 0), InColour({{kX, kY}}, kColour));
 }

@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "files/error_table.h"
+#include "reference_values.h"
 
 namespace velmo {
 namespace {
@@ -30,31 +31,31 @@ TEST_P(FileErrorMapping, GivesThePeriodsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileErrorMapping,
     ::testing::Values(
-        MappingCase{EWOULDBLOCK, FileStep::kOpen, message::kPermissionDenied},
-        MappingCase{EWOULDBLOCK, FileStep::kRead, message::kPermissionDenied},
-        MappingCase{ETXTBSY, FileStep::kOpen, message::kPermissionDenied},
-        MappingCase{ENOSPC, FileStep::kCreate, message::kTooManyFiles},
-        MappingCase{ENOSPC, FileStep::kRead, message::kPathFileAccessError},
-        MappingCase{EMFILE, FileStep::kOpen, message::kTooManyFiles},
-        MappingCase{EMFILE, FileStep::kCreate, message::kTooManyFiles},
-        MappingCase{ENFILE, FileStep::kOpen, message::kTooManyFiles},
-        MappingCase{EROFS, FileStep::kCreate, message::kPermissionDenied},
-        MappingCase{EROFS, FileStep::kOpen, message::kPathFileAccessError},
-        MappingCase{ENXIO, FileStep::kOpen, message::kDiskNotReady},
-        MappingCase{ENODEV, FileStep::kOpen, message::kDiskNotReady},
-        MappingCase{ENOMEDIUM, FileStep::kRead, message::kDiskNotReady},
-        MappingCase{EMEDIUMTYPE, FileStep::kOpen, message::kDiskMediaError},
-        MappingCase{EBADMSG, FileStep::kRead, message::kDiskMediaError},
-        MappingCase{EIO, FileStep::kRead, message::kDeviceIoError},
-        MappingCase{EIO, FileStep::kCreate, message::kDeviceIoError},
-        MappingCase{EACCES, FileStep::kOpen, message::kPathFileAccessError},
-        MappingCase{EPERM, FileStep::kOpen, message::kPathFileAccessError},
-        MappingCase{EISDIR, FileStep::kOpen, message::kPathFileAccessError},
-        MappingCase{ENOENT, FileStep::kCreate, message::kPathFileAccessError},
-        MappingCase{ENAMETOOLONG, FileStep::kOpen, message::kPathFileAccessError},
-        MappingCase{ENOTDIR, FileStep::kOpen, message::kPathFileAccessError},
-        MappingCase{ELOOP, FileStep::kOpen, message::kPathFileAccessError},
-        MappingCase{EBADF, FileStep::kRead, message::kPathFileAccessError}));
+        MappingCase{EWOULDBLOCK, FileStep::kOpen, testing::documented::kPermissionDenied},
+        MappingCase{EWOULDBLOCK, FileStep::kRead, testing::documented::kPermissionDenied},
+        MappingCase{ETXTBSY, FileStep::kOpen, testing::documented::kPermissionDenied},
+        MappingCase{ENOSPC, FileStep::kCreate, testing::documented::kTooManyFiles},
+        MappingCase{ENOSPC, FileStep::kRead, testing::documented::kPathFileAccessError},
+        MappingCase{EMFILE, FileStep::kOpen, testing::documented::kTooManyFiles},
+        MappingCase{EMFILE, FileStep::kCreate, testing::documented::kTooManyFiles},
+        MappingCase{ENFILE, FileStep::kOpen, testing::documented::kTooManyFiles},
+        MappingCase{EROFS, FileStep::kCreate, testing::documented::kPermissionDenied},
+        MappingCase{EROFS, FileStep::kOpen, testing::documented::kPathFileAccessError},
+        MappingCase{ENXIO, FileStep::kOpen, testing::documented::kDiskNotReady},
+        MappingCase{ENODEV, FileStep::kOpen, testing::documented::kDiskNotReady},
+        MappingCase{ENOMEDIUM, FileStep::kRead, testing::documented::kDiskNotReady},
+        MappingCase{EMEDIUMTYPE, FileStep::kOpen, testing::documented::kDiskMediaError},
+        MappingCase{EBADMSG, FileStep::kRead, testing::documented::kDiskMediaError},
+        MappingCase{EIO, FileStep::kRead, testing::documented::kDeviceIoError},
+        MappingCase{EIO, FileStep::kCreate, testing::documented::kDeviceIoError},
+        MappingCase{EACCES, FileStep::kOpen, testing::documented::kPathFileAccessError},
+        MappingCase{EPERM, FileStep::kOpen, testing::documented::kPathFileAccessError},
+        MappingCase{EISDIR, FileStep::kOpen, testing::documented::kPathFileAccessError},
+        MappingCase{ENOENT, FileStep::kCreate, testing::documented::kPathFileAccessError},
+        MappingCase{ENAMETOOLONG, FileStep::kOpen, testing::documented::kPathFileAccessError},
+        MappingCase{ENOTDIR, FileStep::kOpen, testing::documented::kPathFileAccessError},
+        MappingCase{ELOOP, FileStep::kOpen, testing::documented::kPathFileAccessError},
+        MappingCase{EBADF, FileStep::kRead, testing::documented::kPathFileAccessError}));
 
 TEST(FileErrorMappingTest, OnlyRefusalsOfTheAccessModeAreRetriedWithLess) {
   for (const int refusal : {EACCES, EPERM, EROFS, ETXTBSY, EWOULDBLOCK}) {

@@ -20,6 +20,7 @@
 #include "font_test_records.h"
 #include "program.h"
 #include "screen.h"
+#include "reference_values.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -171,7 +172,7 @@ TEST(FontFileOpeningTest, NoFileHandleLeftIsTooManyFiles) {
     }
     return outcome;
   });
-  EXPECT_EQ(result, message::kTooManyFiles);
+  EXPECT_EQ(result, testing::documented::kTooManyFiles);
 }
 
 TEST(FontFileOpeningTest, MissingFileIsCreatedEmptyAndDrawsNothing) {
@@ -223,10 +224,10 @@ TEST(FontFileOpeningTest, FileNumbersAndRecordNumbers) {
     }
     return std::string("no error");
   };
-  EXPECT_EQ(messageOf([] { velmo3::DrawFontText("A", 0, 0, 15, 2); }), message::kBadFileNameOrNumber);
-  EXPECT_EQ(messageOf([&] { velmo3::OpenFontFile(path, 0); }), message::kBadFileNameOrNumber);
-  EXPECT_EQ(messageOf([] { velmo3::ReadFontRecord(1, 0); }), message::kBadRecordNumber);
-  EXPECT_EQ(messageOf([] { velmo3::ReadFontRecord(1, -32768); }), message::kBadRecordNumber);
+  EXPECT_EQ(messageOf([] { velmo3::DrawFontText("A", 0, 0, 15, 2); }), testing::documented::kBadFileNameOrNumber);
+  EXPECT_EQ(messageOf([&] { velmo3::OpenFontFile(path, 0); }), testing::documented::kBadFileNameOrNumber);
+  EXPECT_EQ(messageOf([] { velmo3::ReadFontRecord(1, 0); }), testing::documented::kBadRecordNumber);
+  EXPECT_EQ(messageOf([] { velmo3::ReadFontRecord(1, -32768); }), testing::documented::kBadRecordNumber);
   EXPECT_EQ(velmo3::ReadFontRecord(1, 1), 7);
   EXPECT_EQ(velmo3::ReadFontRecord(1, 32767), 0);  // far past the end
 }

@@ -17,6 +17,7 @@
 #include "recording/recording.h"
 #include "recording_gif_reader.h"
 #include "screen.h"
+#include "reference_values.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -99,7 +100,7 @@ TEST_F(PictureRecorderTest, EachNewPictureOnceWithTheMachineTimeItStayed) {
   ASSERT_TRUE(gif.ok);
   EXPECT_EQ(gif.width, kFrameWidth);
   EXPECT_EQ(gif.height, kFrameHeight);
-  EXPECT_EQ(gif.palette, std::vector<Rgb>(kStandardPalette.begin(), kStandardPalette.end()));
+  EXPECT_EQ(gif.palette, std::vector<Rgb>(testing::kVgaDefaultPalette.begin(), testing::kVgaDefaultPalette.end()));
   EXPECT_TRUE(gif.loopsForever);
   ASSERT_EQ(gif.frames.size(), expectedPictures.size());
 

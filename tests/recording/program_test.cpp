@@ -13,6 +13,7 @@
 #include "recording/frame_canvas.h"
 #include "recording_gif_reader.h"
 #include "reliability_child.h"
+#include "reference_values.h"
 #include "snapshot_in_frame.h"
 #include "test_support.h"
 
@@ -50,7 +51,7 @@ TEST_P(RecordingProgramTest, RecordingEndsOnTheLastPictureShown) {
   ASSERT_TRUE(gif.ok);
   EXPECT_EQ(gif.width, kFrameWidth);
   EXPECT_EQ(gif.height, kFrameHeight);
-  EXPECT_EQ(gif.palette, std::vector<Rgb>(kStandardPalette.begin(), kStandardPalette.end()));
+  EXPECT_EQ(gif.palette, std::vector<Rgb>(testing::kVgaDefaultPalette.begin(), testing::kVgaDefaultPalette.end()));
   ASSERT_GE(gif.frames.size(), 2U);
   for (const testing::GifFrameRead& frame : gif.frames) {
     EXPECT_GE(frame.delayHundredths, 2);

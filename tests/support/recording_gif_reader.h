@@ -13,6 +13,7 @@
 #include "display/page_image.h"
 #include "display/palette.h"
 #include "recording/frame_canvas.h"
+#include "reference_values.h"
 
 namespace velmo::testing {
 
@@ -46,7 +47,9 @@ inline bool IsLoopForever(const SavedImage& image) {
   return false;
 }
 
-// Fails the test (and returns ok false) when the file is no readable GIF.
+// Fails the test (and returns ok false) when the file is no readable GIF; fails it too unless the
+// palette is the VGA's 16 default colours and every frame lies on the screen, its pixels indexing
+// that palette.
 inline GifRead ReadGif(const std::string& path) {
   GifRead read;
   int error = 0;
@@ -83,8 +86,18 @@ inline GifRead ReadGif(const std::string& path) {
       frame.disposal = control.DisposalMode;
     }
     frame.pixels.assign(image.RasterBits, image.RasterBits + desc.Width * desc.Height);
+    EXPECT_TRUE(desc.Left >= 0 && desc.Top >= 0 && desc.Width > 0 && desc.Height > 0 &&
+                desc.Left + desc.Width <= read.width && desc.Top + desc.Height <= read.height)
+        << path << ": frame " << i << " at " << desc.Left << "," << desc.Top << " of " << desc.Width << "x" << desc.Height;
+    for (const std::uint8_t pixel : frame.pixels) {
+      if (pixel > 15 && pixel != frame.transparent) {
+        ADD_FAILURE() << path << ": frame " << i << " has colour index " << int{pixel};
+        break;
+      }
+    }
     read.frames.push_back(std::move(frame));
   }
+  EXPECT_EQ(read.palette, std::vector<Rgb>(kVgaDefaultPalette.begin(), kVgaDefaultPalette.end())) << path;
   read.ok = true;
   return read;
 }

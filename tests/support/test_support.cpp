@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "hosts/headless/host.h"
+#include "reference_values.h"
 #include "screen.h"
 
 namespace velmo::testing {
@@ -133,8 +134,9 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Reads the raw palette indices; libpng reports errors by longjmp, so nothing here unwinds.
-bool DecodeIndexedPng(std::FILE* file, IndexedImage& image) {
+// Everything the file holds: its header, palette, text chunks and the raw colour indices.
+// libpng reports errors by longjmp, so nothing here unwinds.
+bool DecodePng(std::FILE* file, PngRead& read) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
@@ -143,28 +145,60 @@ bool DecodeIndexedPng(std::FILE* file, IndexedImage& image) {
   }
   png_init_io(png, file);
   png_read_info(png, info);
-  const bool indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8;
-  image.width = static_cast<int>(png_get_image_width(png, info));
-  image.height = static_cast<int>(png_get_image_height(png, info));
-  image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-  if (indexed) {
-    for (int y = 0; y < image.height; ++y) {
-      png_read_row(png, image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width), nullptr);
-    }
+  read.colourType = png_get_color_type(png, info);
+  read.bitDepth = png_get_bit_depth(png, info);
+  read.image.width = static_cast<int>(png_get_image_width(png, info));
+  read.image.height = static_cast<int>(png_get_image_height(png, info));
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &colours, &count) != 0) {
+    for (int i = 0; i < count; ++i) read.palette.push_back(Rgb{colours[i].red, colours[i].green, colours[i].blue});
   }
+  const bool indexed = read.colourType == PNG_COLOR_TYPE_PALETTE && read.bitDepth == 8;
+  read.image.pixels.resize(static_cast<std::size_t>(read.image.width) * static_cast<std::size_t>(read.image.height));
+  if (indexed) {
+    for (int y = 0; y < read.image.height; ++y) {
+      png_read_row(png, read.image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(read.image.width),
+                   nullptr);
+    }
+    png_read_end(png, info);  // the text chunks after the pixels too
+  }
+  png_textp texts = nullptr;
+  const int textCount = png_get_text(png, info, &texts, nullptr);
+  for (int i = 0; i < textCount; ++i) read.texts.emplace_back(texts[i].key, texts[i].text != nullptr ? texts[i].text : "");
   png_destroy_read_struct(&png, &info, nullptr);
-  return indexed;
+  return true;
 }
 
 }  // namespace
 
-IndexedImage ReadIndexedPng(const std::string& path) {
-  IndexedImage image;
+PngRead ReadPng(const std::string& path) {
+  PngRead read;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file || !DecodeIndexedPng(file.get(), image)) {
-    ADD_FAILURE() << path << " is not a readable 8-bit indexed PNG";
+  read.ok = file && DecodePng(file.get(), read);
+  if (!read.ok) ADD_FAILURE() << path << " is no readable PNG";
+  return read;
+}
+
+IndexedImage ReadIndexedPng(const std::string& path) {
+  PngRead read = ReadPng(path);
+  if (!read.ok) return {};
+  // A snapshot is the visible page: 640 wide, the mode's 350 or 480 rows or the text mode's 400,
+  // one byte per pixel indexing the adapter's 16 colours, and no text.
+  EXPECT_EQ(read.colourType, PNG_COLOR_TYPE_PALETTE) << path;
+  EXPECT_EQ(read.bitDepth, 8) << path;
+  EXPECT_EQ(read.image.width, 640) << path;
+  EXPECT_TRUE(read.image.height == 350 || read.image.height == 400 || read.image.height == 480)
+      << path << ": " << read.image.height << " rows";
+  EXPECT_EQ(read.palette, std::vector<Rgb>(kVgaDefaultPalette.begin(), kVgaDefaultPalette.end())) << path;
+  EXPECT_TRUE(read.texts.empty()) << path << ": " << read.texts.size() << " text chunks";
+  for (const std::uint8_t pixel : read.image.pixels) {
+    if (pixel > 15) {
+      ADD_FAILURE() << path << ": colour index " << int{pixel} << " past the palette";
+      break;
+    }
   }
-  return image;
+  return std::move(read.image);
 }
 
 }  // namespace velmo::testing

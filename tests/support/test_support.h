@@ -6,10 +6,12 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/machine.h"
 #include "display/page_image.h"
+#include "display/palette.h"
 
 namespace velmo::testing {
 
@@ -69,7 +71,19 @@ struct TextSnapshotRows {
 };
 TextSnapshotRows ReadTextSnapshot(const std::string& path);
 TextSnapshotRows ReadTextSnapshotRows(const std::string& text);
-// An indexed PNG snapshot read back as colour indices (fails the test if it is not one).
+// A PNG read back whole: header, palette, text chunks (key, text) and, when it is 8-bit indexed,
+// its colour indices (fails the test if it cannot be read).
+struct PngRead {
+  bool ok = false;
+  int colourType = -1;
+  int bitDepth = 0;
+  std::vector<Rgb> palette;
+  std::vector<std::pair<std::string, std::string>> texts;
+  IndexedImage image;
+};
+PngRead ReadPng(const std::string& path);
+// A snapshot read back as colour indices; fails the test unless it is one: 8-bit indexed, a
+// page's size, the VGA's 16 default colours as its palette, no text chunks, no index past 15.
 IndexedImage ReadIndexedPng(const std::string& path);
 
 // Brings `picture` up to `display` as the services do before they show it to a host.

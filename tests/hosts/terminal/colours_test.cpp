@@ -1,6 +1,7 @@
 // What the terminal is and which colours it gets: the terminal database and the environment read
 // into a terminal type, the refusal of terminals that cannot place their cursor, and each of the
-// 16 palette colours as a real terminal (libvterm) shows it at every colour depth.
+// 16 palette colours as the SGR codes of each colour depth and as a real terminal (libvterm)
+// shows them.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,6 +9,7 @@
 #include "display/palette.h"
 #include "hosts/terminal/painters/colours.h"
 #include "hosts/terminal/description/type.h"
+#include "reference_values.h"
 #include "terminal_vterm.h"
 #include "test_support.h"
 
@@ -75,20 +77,91 @@ TEST(TerminalTypesTest, TheDatabaseGivesTheKeysOfTheTerminal) {
   EXPECT_TRUE(DescribeTerminal("dumb", nullptr, nullptr, nullptr).keySequences.empty());
 }
 
-// What libvterm shows for palette colour `index` as written for `depth`.
+// The SGR parameters of each palette colour as fore- and background at each depth: ECMA-48's
+// colour numbers (kAnsiColourOfPalette), xterm's 256-colour set (kXterm256OfPalette) and the
+// VGA's own values for 24 bits. With 8 colours a bright foreground is bold and a bright
+// background its dark half; every foreground sets or clears bold.
+struct SgrPair {
+  const char* foreground;
+  const char* background;
+};
+
+struct SgrCase {
+  const char* name;
+  int index;
+  SgrPair trueColour;
+  SgrPair palette256;
+  SgrPair sixteen;
+  SgrPair eight;
+};
+
+void PrintTo(const SgrCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+constexpr SgrCase kSgrOfPalette[] = {
+    SgrCase{"Black", 0, {"38;2;0;0;0", "48;2;0;0;0"}, {"38;5;16", "48;5;16"}, {"30", "40"}, {"22;30", "40"}},
+    SgrCase{"Blue", 1, {"38;2;0;0;170", "48;2;0;0;170"}, {"38;5;19", "48;5;19"}, {"34", "44"}, {"22;34", "44"}},
+    SgrCase{"Green", 2, {"38;2;0;170;0", "48;2;0;170;0"}, {"38;5;34", "48;5;34"}, {"32", "42"}, {"22;32", "42"}},
+    SgrCase{"Cyan", 3, {"38;2;0;170;170", "48;2;0;170;170"}, {"38;5;37", "48;5;37"}, {"36", "46"}, {"22;36", "46"}},
+    SgrCase{"Red", 4, {"38;2;170;0;0", "48;2;170;0;0"}, {"38;5;124", "48;5;124"}, {"31", "41"}, {"22;31", "41"}},
+    SgrCase{"Magenta", 5, {"38;2;170;0;170", "48;2;170;0;170"}, {"38;5;127", "48;5;127"}, {"35", "45"}, {"22;35", "45"}},
+    SgrCase{"Brown", 6, {"38;2;170;85;0", "48;2;170;85;0"}, {"38;5;130", "48;5;130"}, {"33", "43"}, {"22;33", "43"}},
+    SgrCase{"LightGrey", 7, {"38;2;170;170;170", "48;2;170;170;170"}, {"38;5;248", "48;5;248"}, {"37", "47"},
+            {"22;37", "47"}},
+    SgrCase{"DarkGrey", 8, {"38;2;85;85;85", "48;2;85;85;85"}, {"38;5;240", "48;5;240"}, {"90", "100"}, {"1;30", "40"}},
+    SgrCase{"LightBlue", 9, {"38;2;85;85;255", "48;2;85;85;255"}, {"38;5;63", "48;5;63"}, {"94", "104"}, {"1;34", "44"}},
+    SgrCase{"LightGreen", 10, {"38;2;85;255;85", "48;2;85;255;85"}, {"38;5;83", "48;5;83"}, {"92", "102"},
+            {"1;32", "42"}},
+    SgrCase{"LightCyan", 11, {"38;2;85;255;255", "48;2;85;255;255"}, {"38;5;87", "48;5;87"}, {"96", "106"},
+            {"1;36", "46"}},
+    SgrCase{"LightRed", 12, {"38;2;255;85;85", "48;2;255;85;85"}, {"38;5;203", "48;5;203"}, {"91", "101"},
+            {"1;31", "41"}},
+    SgrCase{"LightMagenta", 13, {"38;2;255;85;255", "48;2;255;85;255"}, {"38;5;207", "48;5;207"}, {"95", "105"},
+            {"1;35", "45"}},
+    SgrCase{"Yellow", 14, {"38;2;255;255;85", "48;2;255;255;85"}, {"38;5;227", "48;5;227"}, {"93", "103"},
+            {"1;33", "43"}},
+    SgrCase{"BrightWhite", 15, {"38;2;255;255;255", "48;2;255;255;255"}, {"38;5;231", "48;5;231"}, {"97", "107"},
+            {"1;37", "47"}},
+};
+
+class PaletteSgr : public ::testing::TestWithParam<SgrCase> {};
+
+TEST_P(PaletteSgr, AreTheTerminalsCodesForTheColourAtEachDepth) {
+  const SgrCase& c = GetParam();
+  const Rgb& rgb = testing::kVgaDefaultPalette[static_cast<std::size_t>(c.index)];
+  const struct {
+    TerminalColourDepth depth;
+    SgrPair expected;
+  } depths[] = {{TerminalColourDepth::kTrueColour, c.trueColour},
+                {TerminalColourDepth::k256, c.palette256},
+                {TerminalColourDepth::k16, c.sixteen},
+                {TerminalColourDepth::k8, c.eight}};
+  for (const auto& [depth, expected] : depths) {
+    SCOPED_TRACE(static_cast<int>(depth));
+    EXPECT_EQ(ColourParameters(depth, c.index, rgb, false), expected.foreground);
+    EXPECT_EQ(ColourParameters(depth, c.index, rgb, true), expected.background);
+    // Painters that know only the colour find the same entry.
+    EXPECT_EQ(ColourParameters(depth, rgb, false), expected.foreground);
+    EXPECT_EQ(ColourParameters(depth, rgb, true), expected.background);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, PaletteSgr, ::testing::ValuesIn(kSgrOfPalette), testing::CaseName());
+
+// What libvterm shows for palette colour `index` written for `depth`, from the reference tables.
 struct Expected {
   testing::ShownColour colour;
   bool bold = false;
 };
 
 Expected ExpectedColour(TerminalColourDepth depth, int index, bool background) {
-  const Rgb& rgb = kStandardPalette[static_cast<std::size_t>(index)];
+  const auto entry = static_cast<std::size_t>(index);
   const bool bright = index >= 8;
+  const int ansi = testing::kAnsiColourOfPalette[entry];
   switch (depth) {
-    case TerminalColourDepth::kTrueColour: return {testing::DirectColour(rgb)};
-    case TerminalColourDepth::k256: return {testing::IndexedColour(Nearest256(rgb))};
-    case TerminalColourDepth::k16: return {testing::IndexedColour(AnsiColourOf(index) + (bright ? 8 : 0))};
-    case TerminalColourDepth::k8: return {testing::IndexedColour(AnsiColourOf(index)), bright && !background};
+    case TerminalColourDepth::kTrueColour: return {testing::DirectColour(testing::kVgaDefaultPalette[entry])};
+    case TerminalColourDepth::k256: return {testing::IndexedColour(testing::kXterm256OfPalette[entry])};
+    case TerminalColourDepth::k16: return {testing::IndexedColour(ansi + (bright ? 8 : 0))};
+    case TerminalColourDepth::k8: return {testing::IndexedColour(ansi), bright && !background};
   }
   return {};
 }
@@ -133,14 +206,6 @@ INSTANTIATE_TEST_SUITE_P(Depths, PaletteColours,
                                            DepthCase{"Palette256", TerminalColourDepth::k256},
                                            DepthCase{"TrueColour", TerminalColourDepth::kTrueColour}),
                          testing::CaseName());
-
-// The light grey of a text screen is white (7) in a 16- or 8-colour terminal, not bright black.
-TEST(PaletteColoursTest, LightGreyIsAnsiWhite) {
-  EXPECT_EQ(ColourParameters(TerminalColourDepth::k16, 7, kStandardPalette[7], false), "37");
-  EXPECT_EQ(ColourParameters(TerminalColourDepth::k8, 7, kStandardPalette[7], false), "22;37");
-  EXPECT_EQ(ColourParameters(TerminalColourDepth::k16, 1, kStandardPalette[1], true), "44");
-  EXPECT_EQ(ColourParameters(TerminalColourDepth::k8, 14, kStandardPalette[14], false), "1;33");
-}
 
 }  // namespace
 }  // namespace velmo

@@ -13,6 +13,7 @@
 #include "display/palette.h"
 #include "hosts/terminal/painters/colours.h"
 #include "terminal_vterm_run.h"
+#include "reference_values.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -82,10 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"Linux", "linux", "", testing::IndexedColour(7), testing::IndexedColour(4)},
                       ColourCase{"Screen", "screen", "", testing::IndexedColour(7), testing::IndexedColour(4)},
                       ColourCase{"Vt100", "vt100", "", testing::IndexedColour(7), testing::IndexedColour(4)},
-                      ColourCase{"Xterm256", "xterm-256color", "", testing::IndexedColour(Nearest256(kStandardPalette[7])),
-                                 testing::IndexedColour(Nearest256(kStandardPalette[1]))},
-                      ColourCase{"TrueColour", "xterm-256color", "truecolor", testing::DirectColour(kStandardPalette[7]),
-                                 testing::DirectColour(kStandardPalette[1])}),
+                      ColourCase{"Xterm256", "xterm-256color", "", testing::IndexedColour(testing::kXterm256OfPalette[7]),
+                                 testing::IndexedColour(testing::kXterm256OfPalette[1])},
+                      ColourCase{"TrueColour", "xterm-256color", "truecolor", testing::DirectColour(testing::kVgaDefaultPalette[7]),
+                                 testing::DirectColour(testing::kVgaDefaultPalette[1])}),
     testing::CaseName());
 
 struct RefusalCase {
@@ -195,8 +196,8 @@ TEST_P(PrintedText, ShowsAsText) {
     const int row = static_cast<int>(std::count(screen.begin(), screen.begin() + static_cast<long>(at), '\n'));
     const int column = static_cast<int>(at - screen.rfind('\n', at) - 1);
     const testing::ShownCell digit = run.Screen().Cell(row, column);
-    EXPECT_EQ(digit.foreground, testing::DirectColour(kStandardPalette[15])) << "white";
-    EXPECT_EQ(digit.background, testing::DirectColour(kStandardPalette[0])) << "on the black it was printed on";
+    EXPECT_EQ(digit.foreground, testing::DirectColour(testing::kVgaDefaultPalette[15])) << "white";
+    EXPECT_EQ(digit.background, testing::DirectColour(testing::kVgaDefaultPalette[0])) << "on the black it was printed on";
     EXPECT_TRUE(run.PumpUntil([](const VirtualTerminal& shown) {
       const std::string text = shown.ScreenText();
       const std::size_t clock = text.find("12:34:5");

@@ -18,6 +18,7 @@
 #include "display/modes.h"
 #include "settings.h"
 #include "terminal_vterm.h"
+#include "reference_values.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -168,19 +169,20 @@ class SymbolReader {
   int PaletteIndex(const testing::ShownColour& colour, bool bold) const {
     if (colour.isDefault) return -1;
     for (int index = 0; index < 16; ++index) {
-      const Rgb& rgb = kStandardPalette[static_cast<std::size_t>(index)];
+      const auto entry = static_cast<std::size_t>(index);
+      const Rgb& rgb = testing::kVgaDefaultPalette[entry];
       switch (depth_) {
         case TerminalColourDepth::kTrueColour:
           if (!colour.indexed && colour.rgb == rgb) return index;
           break;
         case TerminalColourDepth::k256:
-          if (colour.indexed && colour.index == Nearest256(rgb)) return index;
+          if (colour.indexed && colour.index == testing::kXterm256OfPalette[entry]) return index;
           break;
         case TerminalColourDepth::k16:
-          if (colour.indexed && colour.index == AnsiColourOf(index) + (index & 8)) return index;
+          if (colour.indexed && colour.index == testing::kAnsiColourOfPalette[entry] + (index & 8)) return index;
           break;
         case TerminalColourDepth::k8:
-          if (colour.indexed && colour.index == AnsiColourOf(index) && bold == ((index & 8) != 0)) return index;
+          if (colour.indexed && colour.index == testing::kAnsiColourOfPalette[entry] && bold == ((index & 8) != 0)) return index;
           break;
       }
     }

@@ -11,6 +11,7 @@
 #include "hosts/terminal/painters/colours.h"
 #include "display/palette.h"
 #include "terminal_screen_model.h"
+#include "reference_values.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -81,16 +82,18 @@ class TmuxTest : public ::testing::Test {
   int servers_ = 0;
 };
 
-TerminalColour Shown(const Rgb& colour, bool trueColour) {
-  return trueColour ? testing::vt::Direct(colour) : testing::vt::Indexed(Nearest256(colour));
+TerminalColour Shown(int index, bool trueColour) {
+  const auto entry = static_cast<std::size_t>(index);
+  return trueColour ? testing::vt::Direct(testing::kVgaDefaultPalette[entry])
+                    : testing::vt::Indexed(testing::kXterm256OfPalette[entry]);
 }
 
 // velmo3 fills 160x60 cells: 120 half-cell rows for its 480 lines, four lines each.
 TEST_F(TmuxTest, Velmo3ShowsItsTitleBarAndWorkAreaInItsColoursAndGivesTheTerminalBackAfterQ) {
   for (const bool trueColour : {true, false}) {
     Start("velmo3", trueColour ? "truecolor" : "");
-    const Rgb blue = kStandardPalette[1];
-    const Rgb black = kStandardPalette[0];
+    const int blue = 1;
+    const int black = 0;
     const auto blueTitleCellsOf = [&](const testing::vt::TerminalScreenModel& shown) {
       int count = 0;
       for (int column = 0; column < 160; ++column) {

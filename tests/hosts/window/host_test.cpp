@@ -16,6 +16,7 @@
 #include "program.h"
 #include "screen.h"
 #include "display/modes.h"
+#include "reference_values.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -190,16 +191,16 @@ TEST_P(PresentPaths, ShowTheVisiblePageScaledIntoTheWindow) {
     SDL_GetRGB(pixel, surface->format, &r, &g, &b);
     return Rgb{r, g, b};
   };
-  EXPECT_EQ(colourAt(0.25, 0.25), kStandardPalette[1]);
-  EXPECT_EQ(colourAt(0.75, 0.25), kStandardPalette[4]);
-  EXPECT_EQ(colourAt(0.25, 0.75), kStandardPalette[14]);
-  EXPECT_EQ(colourAt(0.75, 0.75), kStandardPalette[0]);
+  EXPECT_EQ(colourAt(0.25, 0.25), testing::kVgaDefaultPalette[1]);
+  EXPECT_EQ(colourAt(0.75, 0.25), testing::kVgaDefaultPalette[4]);
+  EXPECT_EQ(colourAt(0.25, 0.75), testing::kVgaDefaultPalette[14]);
+  EXPECT_EQ(colourAt(0.75, 0.75), testing::kVgaDefaultPalette[0]);
 
   display.FillRect(320, 240, 639, 479, 15);
   SDL_Delay(20);  // past the 70 Hz pace
   host->Show(testing::PictureOf(picture, display));
-  EXPECT_EQ(colourAt(0.75, 0.75), kStandardPalette[15]);
-  EXPECT_EQ(colourAt(0.25, 0.25), kStandardPalette[1]);
+  EXPECT_EQ(colourAt(0.75, 0.75), testing::kVgaDefaultPalette[15]);
+  EXPECT_EQ(colourAt(0.25, 0.25), testing::kVgaDefaultPalette[1]);
 }
 
 // The text mode's 720 dots across 1280 pixels and its 400 lines down 960. A row of horizontal

@@ -46,7 +46,8 @@ const std::map<char32_t, std::uint8_t>& Cp437Codes() {
 
 // A character's key: control codes as the PC gives them, others in the display's character set.
 std::string CharacterKey(char32_t code, KeyModifiers modifiers = {}) {
-  if (code == '\t' && modifiers.shift) return PcKey(NamedKey::kBackTab, modifiers);
+  // Tab with any modifier is a PC key of its own (Shift 15, Ctrl 148, Alt 165), as in the window.
+  if (code == '\t' && (modifiers.shift || modifiers.ctrl || modifiers.alt)) return PcKey(NamedKey::kBackTab, modifiers);
   if (modifiers.ctrl && code >= 0x40 && code < 0x80 && code != 0x7F) return std::string(1, static_cast<char>(code & 0x1F));
   if (code == '\n') return "\r";
   if (code == 0x7F) return "\b";
