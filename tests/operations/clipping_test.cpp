@@ -137,5 +137,86 @@ std::vector<ClipCase> Shapes() {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Clipping, ::testing::ValuesIn(Shapes()), testing::CaseName());
 
+// The edge cells of each mode: (row, column) from 1, and whether printing there scrolls (the
+// bottom right cell: the cursor goes past the last cell).
+struct EdgeCell {
+  int row;  // 0 for the mode's last row
+  int column;
+};
+
+constexpr EdgeCell kEdgeCells[] = {{1, 1}, {1, 40}, {1, 80}, {13, 1}, {13, 80}, {0, 1}, {0, 40}, {0, 80}};
+
+class TextAtTheEdges : public ::testing::TestWithParam<int> {};
+
+// A character printed into an edge cell fills that cell with the glyph it has anywhere else and
+// changes no pixel outside it; in the bottom right cell the cursor then goes past the last cell
+// and the page scrolls up one row of cells, the new bottom row colour 0.
+TEST_P(TextAtTheEdges, AGraphicsModesCharacterChangesItsCellAndNoOther) {
+  testing::HeadlessMachine machine;
+  SetScreenMode(I16(GetParam()));
+  const ModeInfo& mode = machine.display().Mode();
+  const int height = mode.height, cellHeight = mode.cellHeight, rows = mode.textRows;
+  const auto printAt = [&](int row, int column) {
+    FillBox(-1, -1, 640, 480, kBackground);
+    LocateCursor(I16(row), I16(column));
+    PrintText("W", false);
+    return PagePixels(machine.display());
+  };
+  const std::vector<std::uint8_t> middle = printAt(10, 30);
+  const auto middleCell = [&](int x, int y) {
+    return middle[static_cast<std::size_t>((9 * cellHeight + y) * kWidth + 29 * 8 + x)];
+  };
+  for (const EdgeCell& cell : kEdgeCells) {
+    const int row = cell.row == 0 ? rows : cell.row;
+    SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(cell.column));
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(kWidth * height), kBackground);
+    const int left = (cell.column - 1) * 8, top = (row - 1) * cellHeight;
+    for (int y = 0; y < cellHeight; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const std::uint8_t pixel = middleCell(x, y);
+        ASSERT_TRUE(pixel == 15 || pixel == 0) << "glyph pixels in the text colour, the rest colour 0";
+        expected[static_cast<std::size_t>((top + y) * kWidth + left + x)] = pixel;
+      }
+    }
+    if (row == rows && cell.column == 80) {
+      expected.erase(expected.begin(), expected.begin() + cellHeight * kWidth);
+      expected.insert(expected.end(), static_cast<std::size_t>(cellHeight * kWidth), 0);
+    }
+    const std::vector<std::uint8_t> drawn = printAt(row, cell.column);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      if (drawn[i] != expected[i]) {
+        ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << ") is " << int{drawn[i]} << ", not "
+                      << int{expected[i]};
+        break;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TextAtTheEdges, ::testing::Values(12, 9),
+                         [](const ::testing::TestParamInfo<int>& mode) {
+                           return mode.param == 12 ? std::string("In640x480") : std::string("In640x350");
+                         });
+
+// The same in the text mode, cell by cell: the character in its cell in the current colours, every
+// other cell blank in them.
+TEST(TextAtTheEdgesTest, ATextModeCharacterChangesItsCellAndNoOther) {
+  testing::HeadlessMachine machine;
+  SetScreenMode(0);
+  SetTextColors(14, 1);
+  const TextCell blank{' ', 0x1E}, printed{'W', 0x1E};  // yellow (14) on blue (1)
+  for (const EdgeCell& cell : kEdgeCells) {
+    const int row = cell.row == 0 ? 25 : cell.row;
+    SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(cell.column));
+    ClearScreen();
+    LocateCursor(I16(row), I16(cell.column));
+    PrintText("W", false);
+    std::vector<TextCell> expected(80 * 25, blank);
+    const int shownRow = row == 25 && cell.column == 80 ? 24 : row;  // the page scrolled up a row
+    expected[static_cast<std::size_t>((shownRow - 1) * 80 + cell.column - 1)] = printed;
+    EXPECT_EQ(machine.display().Page(0).cells, expected);
+  }
+}
+
 }  // namespace
 }  // namespace velmo

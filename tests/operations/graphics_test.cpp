@@ -128,6 +128,25 @@ INSTANTIATE_TEST_SUITE_P(
                 [](int x, int y) { return (x == 635 && y >= 475) || (y == 475 && x >= 635); }}),
     testing::CaseName());
 
+// Every width from one pixel to past the widest word store, at every offset within 8 pixels:
+// exactly the rectangle, whatever path the store takes.
+TEST(BoxesTest, EveryWidthFillsExactlyItsColumns) {
+  testing::HeadlessMachine machine;
+  testing::EnterGraphicsMode(12);
+  for (int width = 1; width <= 40; ++width) {
+    for (int left = 600; left < 608; ++left) {
+      FillBox(0, 0, 639, 2, 0);
+      FillBox(static_cast<Int16>(left), 1, static_cast<Int16>(left + width - 1), 1, 6);
+      for (int y = 0; y <= 2; ++y) {
+        for (int x = 590; x < 640; ++x) {
+          const bool inside = y == 1 && Between(x, left, left + width - 1);
+          ASSERT_EQ(machine.display().PixelAt(x, y), inside ? 6 : 0) << width << " wide from " << left << ": " << x;
+        }
+      }
+    }
+  }
+}
+
 // A host redraws only the rows whose version moved: a one-pixel box must move its row's, and
 // only when the pixel is on the screen.
 TEST(BoxVersionTest, AOnePixelBoxMarksItsRowChangedAndNoOther) {
