@@ -183,13 +183,14 @@ PngRead ReadPng(const std::string& path) {
 IndexedImage ReadIndexedPng(const std::string& path) {
   PngRead read = ReadPng(path);
   if (!read.ok) return {};
-  // A snapshot is the visible page: 640 wide, the mode's 350 or 480 rows or the text mode's 400,
-  // one byte per pixel indexing the adapter's 16 colours, and no text.
+  // A snapshot is the visible page: 640 wide, the mode's 350 or 480 rows or the text mode's 400;
+  // a screenshot the monitor's picture, whose text mode is 720x400 in 9-dot cells. One byte per
+  // pixel indexing the adapter's 16 colours, and no text.
   EXPECT_EQ(read.colourType, PNG_COLOR_TYPE_PALETTE) << path;
   EXPECT_EQ(read.bitDepth, 8) << path;
-  EXPECT_EQ(read.image.width, 640) << path;
-  EXPECT_TRUE(read.image.height == 350 || read.image.height == 400 || read.image.height == 480)
-      << path << ": " << read.image.height << " rows";
+  const int width = read.image.width, height = read.image.height;
+  const bool pageSize = width == 640 && (height == 350 || height == 400 || height == 480);
+  EXPECT_TRUE(pageSize || (width == 720 && height == 400)) << path << ": " << width << "x" << height;
   EXPECT_EQ(read.palette, std::vector<Rgb>(kVgaDefaultPalette.begin(), kVgaDefaultPalette.end())) << path;
   EXPECT_TRUE(read.texts.empty()) << path << ": " << read.texts.size() << " text chunks";
   for (const std::uint8_t pixel : read.image.pixels) {

@@ -83,7 +83,8 @@ struct PngRead {
 };
 PngRead ReadPng(const std::string& path);
 // A snapshot read back as colour indices; fails the test unless it is one: 8-bit indexed, a
-// page's size, the VGA's 16 default colours as its palette, no text chunks, no index past 15.
+// page's or the monitor's size, the VGA's 16 default colours as its palette, no text chunks, no
+// index past 15.
 IndexedImage ReadIndexedPng(const std::string& path);
 
 // Brings `picture` up to `display` as the services do before they show it to a host.
