@@ -1,10 +1,13 @@
 // Pictures for the display benchmarks, drawn straight into a Display: the window demo's screen
 // (a white window with a blue title bar and a black work area) and one pass of its animation
-// (two small circles and three text rows), and a full-screen change.
+// (two small circles and three text rows), a full-screen change, and the wave banner's frames.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "display/modes.h"
@@ -62,5 +65,42 @@ inline void FullChange(Display& display, int step) {
   display.FillRect(0, 0, 639, height - 1, static_cast<std::uint8_t>(1 + step % 15));
   DrawCircleOutline(display, 320, height / 2, 100, 15);
 }
+
+// The wave banner as velmo2 draws it: "Velmo 1999" printed in 640x350 and read back, then each
+// frame the hidden page 1 cleared, the banner plotted on its sine wave, and the page copied onto
+// the shown page 0.
+class WaveBanner {
+ public:
+  explicit WaveBanner(Display& display) : display_(display) {
+    display.SetMode(*FindMode(9));
+    const std::string text = "Velmo 1999";
+    for (std::size_t i = 0; i < text.size(); ++i) display.PutCharacter(1, 1 + static_cast<int>(i), static_cast<std::uint8_t>(text[i]));
+    for (int c = 0; c <= kWidth; ++c) {
+      for (int r = 0; r <= 16; ++r) bitmap_[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = static_cast<std::uint8_t>(std::max(display.PixelAt(c, r), 0));
+    }
+    display.ClearActivePage();
+  }
+
+  void Frame() {
+    display_.SelectPages(1, 0);
+    display_.ClearActivePage();
+    if (offset_ > 640) offset_ = -kWidth;
+    offset_ += 50;
+    for (int r = 1; r <= 16; ++r) {
+      for (int x = offset_; x <= offset_ + kWidth; ++x) {
+        const int wave = static_cast<int>(std::nearbyint(std::sin(x * 3.14159265358979 / 180.0) * 50 + 270.0));
+        display_.PlotPixel(x, wave + r - 100, bitmap_[static_cast<std::size_t>(x - offset_)][static_cast<std::size_t>(r)]);
+      }
+    }
+    display_.SelectPages(0, 0);
+    display_.CopyPage(1, 0);
+  }
+
+ private:
+  static constexpr int kWidth = 80;
+  Display& display_;
+  std::vector<std::array<std::uint8_t, 17>> bitmap_ = std::vector<std::array<std::uint8_t, 17>>(kWidth + 1);
+  int offset_ = -kWidth;
+};
 
 }  // namespace velmo::bench

@@ -1,4 +1,7 @@
 // State changes of the display model, with the per-row versions that hosts redraw from.
+// Whole-page operations (clear, copy, scroll) write and version only the rows whose bytes
+// change: velmo2 clears and copies its whole page every frame while its banner moves over about
+// a sixth of the rows, and a host redraws what the versions say.
 #include "display/display.h"
 
 #include <algorithm>
@@ -7,6 +10,80 @@
 namespace velmo {
 
 namespace {
+
+// Pixel rows are compared with memcmp, the fastest scan the C library has; a black row against
+// this row of colour 0, piece by piece.
+constexpr std::size_t kBlackBytes = 640;
+constexpr std::uint8_t kBlack[kBlackBytes] = {};
+
+std::uint64_t FirstWord(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Both look at the first 8 bytes inline before calling memcmp: a row that changed mostly differs
+// there, and a page of such rows then costs no call per row.
+bool RowIsBlack(const std::uint8_t* row, std::size_t count) {
+  if (count >= sizeof(std::uint64_t) && FirstWord(row) != 0) return false;
+  for (std::size_t done = 0; done < count; done += kBlackBytes) {
+    if (std::memcmp(row + done, kBlack, std::min(kBlackBytes, count - done)) != 0) return false;
+  }
+  return true;
+}
+
+bool RowsEqual(const std::uint8_t* a, const std::uint8_t* b, std::size_t count) {
+  return (count < sizeof(std::uint64_t) || FirstWord(a) == FirstWord(b)) && std::memcmp(a, b, count) == 0;
+}
+
+// Copies `count` bytes unless they are equal already; true when they differed.
+bool CopyIfDifferent(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  if (RowsEqual(to, from, count)) return false;
+  std::memcpy(to, from, count);
+  return true;
+}
+
+// Pixel rows [first, end) that differ, written with one call when the run ends: a page whose
+// every row changes costs one memcpy or memset, as it did before rows were compared.
+class RowRun {
+ public:
+  // Adds row y; a run that y does not continue is written first.
+  template <typename Write>
+  void Add(int y, Write write) {
+    if (first_ >= 0 && y != end_) Finish(write);
+    if (first_ < 0) first_ = y;
+    end_ = y + 1;
+  }
+  template <typename Write>
+  void Finish(Write write) {
+    if (first_ >= 0) write(static_cast<std::size_t>(first_), static_cast<std::size_t>(end_ - first_));
+    first_ = -1;
+  }
+
+ private:
+  int first_ = -1;
+  int end_ = -1;
+};
+
+// The same for runs of text cells, compared as their bytes.
+static_assert(sizeof(TextCell) == 2, "a text cell is its character and attribute bytes");
+
+const std::uint8_t* BytesOf(const TextCell* cells) { return reinterpret_cast<const std::uint8_t*>(cells); }
+
+bool CopyIfDifferent(TextCell* to, const TextCell* from, std::size_t count) {
+  if (RowsEqual(BytesOf(to), BytesOf(from), count * sizeof(TextCell))) return false;
+  std::copy(from, from + count, to);
+  return true;
+}
+
+// Fills a run of text cells with `cell` unless they hold it already; true when they did not.
+// The run holds one cell throughout when its first is that cell and each equals the next.
+bool FillIfDifferent(TextCell* cells, std::size_t count, TextCell cell) {
+  if (count == 0) return false;
+  if (cells[0] == cell && RowsEqual(BytesOf(cells), BytesOf(cells + 1), (count - 1) * sizeof(TextCell))) return false;
+  std::fill(cells, cells + count, cell);
+  return true;
+}
 
 // Every page of `mode`, allocated but not yet cleared.
 std::vector<DisplayPage> AllocatePages(const ModeInfo& mode) {
@@ -18,6 +95,7 @@ std::vector<DisplayPage> AllocatePages(const ModeInfo& mode) {
     page.cells.assign(cellCount, TextCell{});
     if (mode.IsGraphics()) page.pixels = PixelBuffer(static_cast<std::size_t>(mode.width * mode.height));
     page.rowVersions.assign(rowCount, 0);
+    if (mode.IsGraphics()) page.blackRowVersions.assign(rowCount, 0);
   }
   return pages;
 }
@@ -55,19 +133,44 @@ std::uint8_t Display::TextAttribute() const {
   return static_cast<std::uint8_t>(blink | ((background & 0x07) << 4) | (foreground & 0x0F));
 }
 
+// New pages are versioned whole, whatever they hold: nothing of the old mode may be taken as
+// still shown. Their pixels were allocated black.
 void Display::InstallPages(std::vector<DisplayPage> pages) {
   pages_ = std::move(pages);
-  for (DisplayPage& page : pages_) ClearPage(page);
+  for (DisplayPage& page : pages_) {
+    ClearPage(page);
+    Touch(page, 0, static_cast<int>(page.rowVersions.size()) - 1);
+    page.blackRowVersions = page.rowVersions;
+  }
 }
 
+TextCell Display::BlankCell() const { return mode_->IsGraphics() ? TextCell{' ', 0} : TextCell{' ', TextAttribute()}; }
+
 void Display::ClearPage(DisplayPage& page) {
-  if (mode_->IsGraphics()) {
-    std::memset(page.pixels.data(), 0, page.pixels.size());
-    std::fill(page.cells.begin(), page.cells.end(), TextCell{' ', 0});
-  } else {
-    std::fill(page.cells.begin(), page.cells.end(), TextCell{' ', TextAttribute()});
+  RowChanges changes(*this, page);
+  const auto columns = static_cast<std::size_t>(mode_->textColumns);
+  for (int row = 0; row < mode_->textRows; ++row) {
+    const bool changed = FillIfDifferent(page.cells.data() + static_cast<std::size_t>(row) * columns, columns, BlankCell());
+    if (mode_->IsGraphics()) {
+      changes.CellsChanged(changed);
+    } else {
+      changes.RowChanged(row, changed);
+    }
   }
-  Touch(page, 0, static_cast<int>(page.rowVersions.size()) - 1);
+  if (!mode_->IsGraphics()) return;
+  const auto width = static_cast<std::size_t>(mode_->width);
+  std::uint8_t* pixels = page.pixels.data();
+  const auto blacken = [pixels, width](std::size_t first, std::size_t rows) { std::memset(pixels + first * width, 0, rows * width); };
+  RowRun toBlacken;
+  for (int y = 0; y < mode_->height; ++y) {
+    if (KnownBlack(page, y)) continue;
+    if (!RowIsBlack(pixels + static_cast<std::size_t>(y) * width, width)) {
+      toBlacken.Add(y, blacken);
+      changes.RowChanged(y, true);
+    }
+    MarkBlack(page, y);
+  }
+  toBlacken.Finish(blacken);
 }
 
 void Display::Touch(DisplayPage& page, int firstRow, int lastRow) {
@@ -148,19 +251,34 @@ void Display::DrawGlyph(int row, int column, std::uint8_t character, std::uint8_
   Touch(page, top, top + mode_->cellHeight - 1);
 }
 
+// Each row takes the one below it, from the top down, so every source row is read before it is
+// overwritten; the last text row becomes blank.
 void Display::ScrollActivePageUp() {
   DisplayPage& page = ActivePageData();
+  RowChanges changes(*this, page);
   const auto columns = static_cast<std::size_t>(mode_->textColumns);
-  std::move(page.cells.begin() + static_cast<std::ptrdiff_t>(columns), page.cells.end(),
-            page.cells.begin());
-  const TextCell blank = mode_->IsGraphics() ? TextCell{' ', 0} : TextCell{' ', TextAttribute()};
-  std::fill(page.cells.end() - static_cast<std::ptrdiff_t>(columns), page.cells.end(), blank);
-  if (mode_->IsGraphics()) {
-    const auto rowBytes = static_cast<std::size_t>(mode_->width * mode_->cellHeight);
-    std::memmove(page.pixels.data(), page.pixels.data() + rowBytes, page.pixels.size() - rowBytes);
-    std::memset(page.pixels.data() + page.pixels.size() - rowBytes, 0, rowBytes);
+  const int lastRow = mode_->textRows - 1;
+  for (int row = 0; row < lastRow; ++row) {
+    TextCell* cells = page.cells.data() + static_cast<std::size_t>(row) * columns;
+    const bool changed = CopyIfDifferent(cells, cells + columns, columns);
+    mode_->IsGraphics() ? changes.CellsChanged(changed) : changes.RowChanged(row, changed);
   }
-  Touch(page, 0, static_cast<int>(page.rowVersions.size()) - 1);
+  const bool blanked = FillIfDifferent(page.cells.data() + static_cast<std::size_t>(lastRow) * columns, columns, BlankCell());
+  mode_->IsGraphics() ? changes.CellsChanged(blanked) : changes.RowChanged(lastRow, blanked);
+  if (!mode_->IsGraphics()) return;
+  const auto width = static_cast<std::size_t>(mode_->width);
+  const int movedRows = mode_->height - mode_->cellHeight;
+  for (int y = 0; y < mode_->height; ++y) {
+    std::uint8_t* row = page.pixels.data() + static_cast<std::size_t>(y) * width;
+    if (y < movedRows) {
+      changes.RowChanged(y, CopyIfDifferent(row, row + static_cast<std::size_t>(mode_->cellHeight) * width, width));
+    } else if (!KnownBlack(page, y)) {
+      const bool changed = !RowIsBlack(row, width);
+      if (changed) std::memset(row, 0, width);
+      changes.RowChanged(y, changed);
+      MarkBlack(page, y);
+    }
+  }
 }
 
 void Display::ClearActivePage() { ClearPage(ActivePageData()); }
@@ -168,9 +286,49 @@ void Display::ClearActivePage() { ClearPage(ActivePageData()); }
 void Display::CopyPage(int source, int destination) {
   const DisplayPage& from = pages_[static_cast<std::size_t>(source)];
   DisplayPage& to = pages_[static_cast<std::size_t>(destination)];
-  if (from.pixels.size() > 0) std::memcpy(to.pixels.data(), from.pixels.data(), from.pixels.size());
-  to.cells = from.cells;
-  Touch(to, 0, static_cast<int>(to.rowVersions.size()) - 1);
+  RowChanges changes(*this, to);
+  const auto columns = static_cast<std::size_t>(mode_->textColumns);
+  for (int row = 0; row < mode_->textRows; ++row) {
+    const std::size_t first = static_cast<std::size_t>(row) * columns;
+    const bool changed = CopyIfDifferent(to.cells.data() + first, from.cells.data() + first, columns);
+    mode_->IsGraphics() ? changes.CellsChanged(changed) : changes.RowChanged(row, changed);
+  }
+  if (!mode_->IsGraphics()) return;
+  const auto width = static_cast<std::size_t>(mode_->width);
+  std::uint8_t* target = to.pixels.data();
+  const std::uint8_t* pixelsFrom = from.pixels.data();
+  const auto copy = [target, pixelsFrom, width](std::size_t first, std::size_t rows) {
+    std::memcpy(target + first * width, pixelsFrom + first * width, rows * width);
+  };
+  const auto blacken = [target, width](std::size_t first, std::size_t rows) { std::memset(target + first * width, 0, rows * width); };
+  RowRun toCopy;
+  RowRun toBlacken;
+  for (int y = 0; y < mode_->height; ++y) {
+    const bool sourceBlack = KnownBlack(from, y);
+    if (sourceBlack && KnownBlack(to, y)) continue;
+    const std::size_t offset = static_cast<std::size_t>(y) * width;
+    if (sourceBlack) {
+      // A black source row needs only the destination read.
+      if (!RowIsBlack(target + offset, width)) {
+        toBlacken.Add(y, blacken);
+        changes.RowChanged(y, true);
+      }
+      MarkBlack(to, y);
+    } else if (!RowsEqual(target + offset, pixelsFrom + offset, width)) {
+      toCopy.Add(y, copy);
+      changes.RowChanged(y, true);
+    }
+  }
+  toCopy.Finish(copy);
+  toBlacken.Finish(blacken);
+}
+
+Display::RowChanges::RowChanges(Display& display, DisplayPage& page) : page_(page), version_(++display.nextVersion_) {
+  display.used_ = true;
+}
+
+Display::RowChanges::~RowChanges() {
+  if (any_) page_.version = version_;
 }
 
 }  // namespace velmo

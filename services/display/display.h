@@ -62,6 +62,8 @@ class Display {
 
   // Character cells of the active page (row and column from 1, assumed in range).
   void PutCharacter(int row, int column, std::uint8_t character);
+  // The whole-page operations. Each writes and versions only the rows whose bytes change (the
+  // page's version moves only when something did), so a host redraws no more than changed.
   void ScrollActivePageUp();
   void ClearActivePage();
   void CopyPage(int source, int destination);
@@ -70,7 +72,38 @@ class Display {
   [[nodiscard]] bool Used() const { return used_; }
 
  private:
+  // The versions of one whole-page operation: every row it changed takes one new version, and
+  // the page takes it too when anything changed (in graphics modes a change of the printed
+  // characters alone counts, though it moves no pixel row).
+  class RowChanges {
+   public:
+    RowChanges(Display& display, DisplayPage& page);
+    RowChanges(const RowChanges&) = delete;
+    RowChanges& operator=(const RowChanges&) = delete;
+    ~RowChanges();
+    void RowChanged(int row, bool changed) {
+      if (!changed) return;
+      page_.rowVersions[static_cast<std::size_t>(row)] = version_;
+      any_ = true;
+    }
+    void CellsChanged(bool changed) { any_ = any_ || changed; }
+
+   private:
+    DisplayPage& page_;
+    std::uint64_t version_;
+    bool any_ = false;
+  };
+
   DisplayPage& ActivePageData() { return pages_[static_cast<std::size_t>(activePage_)]; }
+  [[nodiscard]] TextCell BlankCell() const;  // a cleared cell of the current mode
+  // Graphics modes: whether pixel row `y` is black without reading it (nothing wrote to it since
+  // it was last found or made black), and noting that it now is.
+  static bool KnownBlack(const DisplayPage& page, int y) {
+    return page.rowVersions[static_cast<std::size_t>(y)] == page.blackRowVersions[static_cast<std::size_t>(y)];
+  }
+  static void MarkBlack(DisplayPage& page, int y) {
+    page.blackRowVersions[static_cast<std::size_t>(y)] = page.rowVersions[static_cast<std::size_t>(y)];
+  }
   // Takes `pages` (of the current mode) as the display's, each cleared.
   void InstallPages(std::vector<DisplayPage> pages);
   void ClearPage(DisplayPage& page);

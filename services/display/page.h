@@ -43,6 +43,10 @@ struct DisplayPage {
   // (text mode: each cell row), so a host can redraw only what changed.
   std::uint64_t version = 1;
   std::vector<std::uint64_t> rowVersions;
+  // Graphics modes: for each pixel row, its version when it was last found or made all colour 0.
+  // A row whose version still equals it is black without being read, so clearing or copying a
+  // mostly black page reads only the rows drawn on since.
+  std::vector<std::uint64_t> blackRowVersions;
 };
 
 }  // namespace velmo
