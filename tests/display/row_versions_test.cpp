@@ -91,6 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
                   d.FillRect(0, 200, 5, 200, 0);  // drawn, but black on black
                 },
                 [](Display& d) { d.ClearActivePage(); }, Rows{10, 11, 349}, true, ExpectBlackAndBlank},
+        // A row cleared once and drawn on again must be read again, not taken as still black.
+        RowCase{"ClearOfRowsDrawnOnSinceTheLastClear", 9,
+                [](Display& d) {
+                  d.FillRect(0, 30, 639, 40, 6);
+                  d.ClearActivePage();
+                  d.PlotPixel(320, 35, 1);
+                  d.FillRect(0, 36, 639, 36, 0);  // black on black: read, left alone
+                },
+                [](Display& d) { d.ClearActivePage(); }, Rows{35}, true, ExpectBlackAndBlank},
         RowCase{"ClearOfABlackPageChangesNothing", 12, [](Display&) {}, [](Display& d) { d.ClearActivePage(); },
                 Rows{}, false, ExpectBlackAndBlank},
         // A printed blank leaves the pixels black but the cell records it.
@@ -106,6 +115,22 @@ INSTANTIATE_TEST_SUITE_P(
                   });
                 },
                 [](Display& d) { d.CopyPage(1, 0); }, Rows{5, 300, 301}, true, ExpectCopyOfPageOne},
+        RowCase{"CopyOfABlackPageOntoAPictureBlackensItsRows", 9,
+                [](Display& d) {
+                  d.FillRect(0, 0, 639, 1, 9);
+                  d.PlotPixel(0, 349, 9);
+                },
+                [](Display& d) { d.CopyPage(1, 0); }, Rows{0, 1, 349}, true, ExpectCopyOfPageOne},
+        RowCase{"CopyOntoACopiedPageAfterTheSourceWasCleared", 9,
+                [](Display& d) {
+                  DrawOnPageOne(d, [](Display& one) { one.FillRect(10, 100, 20, 101, 4); });
+                  d.CopyPage(1, 0);
+                  DrawOnPageOne(d, [](Display& one) {
+                    one.ClearActivePage();
+                    one.PlotPixel(0, 200, 2);
+                  });
+                },
+                [](Display& d) { d.CopyPage(1, 0); }, Rows{100, 101, 200}, true, ExpectCopyOfPageOne},
         RowCase{"CopyOfAnEqualPageChangesNothing", 9,
                 [](Display& d) {
                   d.FillRect(0, 40, 639, 60, 3);
