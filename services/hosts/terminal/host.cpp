@@ -13,6 +13,7 @@
 
 #include "display/visible_picture.h"
 #include "errors.h"
+#include "hosts/terminal/painters/colours.h"
 #include "hosts/terminal/session/session.h"
 #include "machine/key_queue.h"
 
@@ -41,7 +42,8 @@ TerminalHost::TerminalHost(int inputFd, int outputFd, TerminalGraphics graphics)
       decoder_(type_.keySequences),
       painter_(ColourDepthOf(type_)),
       graphics_(graphics),
-      picture_(ColourDepthOf(type_)) {}
+      picture_(ColourDepthOf(type_)),
+      output_(outputFd) {}
 
 TerminalHost::~TerminalHost() { Close(); }
 
@@ -61,16 +63,21 @@ void TerminalHost::Open(const std::string&) {
 }
 
 // Asked when a graphics mode is first shown, so a text program never waits for the answer; keys
-// typed while the terminal answers go on to the program.
-void TerminalHost::ChoosePicture() {
-  pictureChosen_ = true;
+// typed while the terminal answers go on to the program. A terminal that does not read its
+// output now is asked later (false).
+bool TerminalHost::ChoosePicture() {
   TerminalAbilities abilities;
   if (graphics_ != TerminalGraphics::kBlocks && graphics_ != TerminalGraphics::kSextants) {
-    std::string typed;
+    if (!output_.Flush()) return false;
     const bool askKitty = type_.multiplexer == Multiplexer::kNone && !type_.linuxConsole;
-    abilities = ProbeTerminal(inputFd_, outputFd_, kProbeTimeout, typed, askKitty);
+    AwaitAnswers();
+    output_.Send(TerminalGraphicsQuery(askKitty));
+    std::string typed;
+    abilities = ReadProbeReplies(inputFd_, kProbeTimeout, typed);
+    if (abilities.answered) AnswersArrived();
     decoder_.Feed(typed);
   }
+  pictureChosen_ = true;
   if (const std::string refusal = GraphicsRefusal(graphics_, type_, abilities); !refusal.empty()) {
     Close();
     throw SettingError("VELMO_TERMINAL_GRAPHICS", refusal);
@@ -78,14 +85,18 @@ void TerminalHost::ChoosePicture() {
   const bool toldByTerminal = abilities.cellWidth > 0 && abilities.cellHeight > 0;
   picture_.Choose(graphics_, abilities, type_.drawsSextants, toldByTerminal ? abilities.cellWidth : size_.cellWidth,
                   toldByTerminal ? abilities.cellHeight : size_.cellHeight);
+  return true;
 }
 
 void TerminalHost::Close() {
   if (!open_) return;
   open_ = false;
+  // What a terminal that does not read has not taken is dropped: only the alternate screen, which
+  // the restore leaves, would have shown it.
   std::string removal;
   picture_.AppendRemoval(removal);
-  if (!removal.empty() && TerminalTaken()) Write(removal);
+  if (output_.Flush() && !removal.empty()) output_.Send(removal);
+  output_.Drop();
   RestoreTerminal();
 }
 
@@ -101,24 +112,26 @@ TerminalHost::Size TerminalHost::QuerySize() const {
   return size;
 }
 
-// A stop waits for the frame to be written; a terminal that went away ends the program.
-void TerminalHost::Write(const std::string& bytes) { WriteFrame(bytes.data(), bytes.size()); }
+// After a stop: the terminal is taken again once the program is in the foreground, and the
+// whole picture drawn anew.
+void TerminalHost::Reclaim() {
+  if (!TakeResumed()) return;
+  output_.Drop();
+  ResumeTerminal();
+  clearDue_ = true;
+  drawnVersion_ = 0;
+}
 
 void TerminalHost::Show(const VisiblePicture& picture) {
-  const bool resized = TakeResized();
-  if (TakeResumed()) {
-    ResumeTerminal();
-    painter_.Invalidate();
-    picture_.Invalidate();
-    drawnVersion_ = 0;
-  }
-  if (resized) {
+  Reclaim();
+  if (TakeResized()) {
     size_ = QuerySize();
-    std::string clear;
-    ClearScreen(clear);
-    Write(clear);
+    clearDue_ = true;
     drawnVersion_ = 0;
   }
+  // The terminal has not taken the last frame yet: this picture is dropped, and the newest one
+  // drawn once it reads again (the painters know what it was sent, so that is a difference too).
+  if (!output_.Flush()) return;
   // Nothing new to show (a new mode is a new version too): not even a look at the clock.
   if (picture.Version() == drawnVersion_) return;
   const Clock::time_point now = Now();
@@ -130,7 +143,7 @@ void TerminalHost::Show(const VisiblePicture& picture) {
 
 void TerminalHost::Draw(const VisiblePicture& picture) {
   std::string out = kBeginFrame;
-  if (picture.Mode().number != drawnMode_) {
+  if (picture.Mode().number != drawnMode_ || clearDue_) {
     ClearScreen(out);
     graphicsShown_ = false;
   }
@@ -148,7 +161,7 @@ void TerminalHost::Draw(const VisiblePicture& picture) {
   }
   if (out.size() == sizeof kBeginFrame - 1) return;
   out += kEndFrame;
-  Write(out);
+  output_.Send(out);
 }
 
 // The graphics modes have no text cursor; the text painter shows it again when it is due.
@@ -158,16 +171,19 @@ void TerminalHost::DrawGraphics(const VisiblePicture& picture, std::string& out)
     return;
   }
   painter_.Invalidate();
-  if (!pictureChosen_) ChoosePicture();
+  if (!pictureChosen_ && !ChoosePicture()) return;
   if (!graphicsShown_) out += "\x1b[?25l";
   graphicsShown_ = true;
   picture_.Paint(picture, size_.rows, size_.columns, out);
 }
 
-// A cleared screen shows nothing the painters drew; a kitty picture would outlive the clear.
+// A cleared screen shows nothing the painters drew; a kitty picture would outlive the clear. It
+// is cleared to black, the monitor's border around the picture, whatever the terminal's own
+// background (the painters set their colours for every cell they write).
 void TerminalHost::ClearScreen(std::string& out) {
   picture_.AppendRemoval(out);
-  out += "\x1b[0m\x1b[2J";
+  out += "\x1b[0;" + ColourParameters(ColourDepthOf(type_), Rgb{0, 0, 0}, true) + "m\x1b[2J";
+  clearDue_ = false;
   painter_.Invalidate();
   picture_.Invalidate();
 }
@@ -193,10 +209,14 @@ void TerminalHost::ReadInput() {
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
     lastInput_ = Now();
   }
+  if (decoder_.TakeAttributesAnswer()) AnswersArrived();
   if (decoder_.HasPending() && Now() - lastInput_ >= kEscapeTimeout) decoder_.FlushPending();
 }
 
+// Not in the foreground (continued by `bg`), the program reads nothing: the keys are the shell's.
 void TerminalHost::CollectKeys(KeyQueue& queue, long) {
+  Reclaim();
+  if (!TerminalTaken()) return;
   ReadInput();
   for (std::string& key : decoder_.TakeKeys()) queue.Push(std::move(key));
 }
@@ -205,7 +225,7 @@ void TerminalHost::CollectKeys(KeyQueue& queue, long) {
 bool TerminalHost::WaitForKey() {
   lastDraw_ = Clock::time_point{};
   struct pollfd input {inputFd_, POLLIN, 0};
-  ::poll(&input, 1, kWaitSliceMs);
+  ::poll(&input, TerminalTaken() ? 1 : 0, kWaitSliceMs);
   return true;
 }
 

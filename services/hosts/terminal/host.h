@@ -11,6 +11,7 @@
 #include "hosts/terminal/painters/picture.h"
 #include "hosts/terminal/description/type.h"
 #include "hosts/terminal/painters/text_painter.h"
+#include "hosts/terminal/session/frame_output.h"
 #include "settings.h"
 
 namespace velmo {
@@ -41,14 +42,14 @@ class TerminalHost : public Host {
   };
   // Asks the terminal (unless blocks or sextants were asked for) and picks the way to draw; a way
   // asked for by name that the terminal cannot show gives the terminal back and ends (status 2).
-  void ChoosePicture();
+  bool ChoosePicture();
+  void Reclaim();
   void Draw(const VisiblePicture& picture);
   void DrawGraphics(const VisiblePicture& picture, std::string& out);
   // Appends a clear of the whole screen and forgets what the painters drew.
   void ClearScreen(std::string& out);
   void DrawTooSmallMessage(const std::string& neededSize, std::string& out);
   void ReadInput();
-  void Write(const std::string& bytes);
   [[nodiscard]] Size QuerySize() const;
 
   int inputFd_;
@@ -58,12 +59,14 @@ class TerminalHost : public Host {
   TerminalTextPainter painter_;
   TerminalGraphics graphics_;
   TerminalPicture picture_;
+  FrameOutput output_;
   Size size_;
   Clock::time_point lastDraw_{};
   Clock::time_point lastInput_{};
   std::uint64_t drawnVersion_ = 0;
   int drawnMode_ = -1;
   bool pictureChosen_ = false;
+  bool clearDue_ = false;  // resized or resumed: the next frame starts from a cleared screen
   bool graphicsShown_ = false;  // the cursor was hidden for a graphics picture
   bool open_ = false;
 };

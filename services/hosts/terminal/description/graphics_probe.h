@@ -1,5 +1,6 @@
 // Asking the terminal what pictures it can show, never waiting long: a kitty graphics query,
-// the size of a cell in pixels, and the device attributes (whose 4 means sixel). Terminals
+// the size of a cell in pixels, the largest sixel picture it shows (XTSMGRAPHICS), and the
+// device attributes (whose 4 means sixel). Terminals
 // answer in order and every one answers the device attributes, so that reply ends the probe.
 #pragma once
 
@@ -15,6 +16,8 @@ struct TerminalAbilities {
   bool sixel = false;
   int cellWidth = 0;  // pixels; 0 when not told
   int cellHeight = 0;
+  int graphicWidth = 0;  // the largest sixel picture, pixels; 0 when not told
+  int graphicHeight = 0;
 };
 
 // The bytes that ask. The kitty query only where it is safe: a multiplexer (tmux, screen) takes
@@ -33,15 +36,14 @@ class ProbeReplyParser {
 
  private:
   // Length of the reply or other sequence at the start of pending_, 0 while unfinished.
-  std::size_t Consume(std::string& passed);
+  std::size_t Consume(std::string_view text, std::string& passed);
 
   std::string pending_;
   TerminalAbilities abilities_;
 };
 
-// Writes the query and reads the replies for at most `timeout`; keys typed meanwhile are
-// appended to `typed`. The descriptors must be in raw mode.
-TerminalAbilities ProbeTerminal(int inputFd, int outputFd, std::chrono::milliseconds timeout, std::string& typed,
-                                bool askKitty = true);
+// Reads the replies to the query, written before, for at most `timeout`; keys typed meanwhile
+// are appended to `typed`. The terminal must be in raw mode.
+TerminalAbilities ReadProbeReplies(int inputFd, std::chrono::milliseconds timeout, std::string& typed);
 
 }  // namespace velmo

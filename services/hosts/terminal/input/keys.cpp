@@ -17,6 +17,9 @@ namespace {
 constexpr char kEsc = '\x1b';
 // A sequence that runs longer than this without its final byte is not a key's.
 constexpr std::size_t kLongestSequence = 64;
+// A terminal's answer string runs longer than this only when it is no answer of ours: the rest
+// of it is dropped as it comes, unkept, up to its terminator or until the input goes quiet.
+constexpr std::size_t kLongestString = 4096;
 
 struct Decoded {
   std::size_t length = 0;  // 0: unfinished
@@ -266,14 +269,43 @@ Decoded DecodeEscape(std::string_view text) {
   }
 }
 
+// The device attributes answer: "ESC [ ? ... c".
+bool IsAttributesAnswer(std::string_view sequence) {
+  return sequence.size() >= 4 && sequence.compare(0, 3, "\x1b[?") == 0 && sequence.back() == 'c';
+}
+
 }  // namespace
 
+// Drops the bytes of an overlong string up to its terminator (BEL or ESC backslash, whose Esc
+// may have ended the bytes before); returns what follows it.
+std::string_view TerminalKeyDecoder::SkipOverlongString(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const char byte = bytes[at];
+    if (byte == '\a' || (skippedEsc_ && byte == '\\')) {
+      skipping_ = skippedEsc_ = false;
+      return bytes.substr(at + 1);
+    }
+    skippedEsc_ = byte == kEsc;
+  }
+  return {};
+}
+
 void TerminalKeyDecoder::Feed(std::string_view bytes) {
+  if (skipping_) bytes = SkipOverlongString(bytes);
   pending_.append(bytes);
   Decode(false);
 }
 
-void TerminalKeyDecoder::FlushPending() { Decode(true); }
+void TerminalKeyDecoder::FlushPending() {
+  skipping_ = skippedEsc_ = false;
+  Decode(true);
+}
+
+bool TerminalKeyDecoder::TakeAttributesAnswer() {
+  const bool was = attributesAnswer_;
+  attributesAnswer_ = false;
+  return was;
+}
 
 std::vector<std::string> TerminalKeyDecoder::TakeKeys() {
   std::vector<std::string> keys;
@@ -306,36 +338,57 @@ TerminalKeyDecoder::Match TerminalKeyDecoder::MatchEscape(std::size_t at) const 
   return Match{decoded.length, decoded.key};
 }
 
-TerminalKeyDecoder::Match TerminalKeyDecoder::MatchCharacter() const {
-  const auto lead = static_cast<unsigned char>(pending_[0]);
+TerminalKeyDecoder::Match TerminalKeyDecoder::MatchCharacter(std::size_t at) const {
+  const std::string_view text = std::string_view(pending_).substr(at);
+  const auto lead = static_cast<unsigned char>(text[0]);
   if (lead < 0x80) return Match{1, CharacterKey(lead)};
   const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
   if (length == 0 || lead >= 0xF8) return Match{1, UnknownKey()};  // not the start of a character
-  if (pending_.size() < length) return Match{};
+  if (text.size() < length) return Match{};
   char32_t code = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(pending_[i]);
+    const auto next = static_cast<unsigned char>(text[i]);
     if ((next & 0xC0) != 0x80) return Match{i, UnknownKey()};
     code = code << 6 | (next & 0x3F);
   }
   return Match{length, CharacterKey(code)};
 }
 
+// Whether the unfinished sequence at `at` is a string grown past its bound.
+bool TerminalKeyDecoder::OverlongString(std::size_t at) const {
+  if (pending_.size() - at <= kLongestString || pending_[at] != kEsc) return false;
+  const char kind = pending_[at + 1];
+  return kind == 'P' || kind == ']' || kind == '_' || kind == '^' || kind == 'X';
+}
+
+// Works along the bytes and drops the decoded ones once at the end, so a flood costs time in
+// proportion to its length.
 void TerminalKeyDecoder::Decode(bool flush) {
-  while (!pending_.empty()) {
-    Match match = pending_[0] == kEsc ? MatchEscape(0) : MatchCharacter();
+  std::size_t at = 0;
+  while (at < pending_.size()) {
+    Match match = pending_[at] == kEsc ? MatchEscape(at) : MatchCharacter(at);
+    if (match.length == 0 && OverlongString(at)) {
+      skipping_ = true;
+      skippedEsc_ = pending_.back() == kEsc;
+      at = pending_.size();
+      break;
+    }
     if (match.length == 0) {
-      if (!flush) return;
+      if (!flush) break;
       // Nothing more came: a lone Esc (or two), or a sequence cut off, which is one unknown key.
-      if (pending_.size() == 1 || pending_[1] == kEsc) {
+      if (pending_.size() - at == 1 || pending_[at + 1] == kEsc) {
         match = Match{1, std::string(1, kEsc)};
       } else {
-        match = Match{pending_.size(), UnknownKey()};
+        match = Match{pending_.size() - at, UnknownKey()};
       }
     }
+    if (match.key.empty() && IsAttributesAnswer(std::string_view(pending_).substr(at, match.length))) {
+      attributesAnswer_ = true;
+    }
     if (!match.key.empty()) keys_.push_back(std::move(match.key));
-    pending_.erase(0, match.length);
+    at += match.length;
   }
+  pending_.erase(0, at);
 }
 
 }  // namespace velmo

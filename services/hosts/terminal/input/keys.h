@@ -25,7 +25,9 @@ class TerminalKeyDecoder {
   // caller flushes when the terminal has stayed quiet for a moment. What is left unfinished then
   // is a lone Esc, or one unknown key.
   void FlushPending();
-  [[nodiscard]] bool HasPending() const { return !pending_.empty(); }
+  [[nodiscard]] bool HasPending() const { return !pending_.empty() || skipping_; }
+  // Whether the terminal's device attributes answer came since the last call.
+  bool TakeAttributesAnswer();
   std::vector<std::string> TakeKeys();
 
  private:
@@ -36,11 +38,16 @@ class TerminalKeyDecoder {
   void Decode(bool flush);
   [[nodiscard]] Match MatchEscape(std::size_t at) const;
   [[nodiscard]] Match MatchKnown(std::size_t at, bool& unfinished) const;
-  [[nodiscard]] Match MatchCharacter() const;
+  [[nodiscard]] Match MatchCharacter(std::size_t at) const;
+  [[nodiscard]] bool OverlongString(std::size_t at) const;
+  std::string_view SkipOverlongString(std::string_view bytes);
 
   Sequences known_;
   std::string pending_;
   std::vector<std::string> keys_;
+  bool skipping_ = false;    // inside an overlong string, whose bytes are dropped as they come
+  bool skippedEsc_ = false;  // the last byte dropped was an Esc
+  bool attributesAnswer_ = false;
 };
 
 }  // namespace velmo

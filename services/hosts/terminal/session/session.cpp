@@ -10,7 +10,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
+
+#include "hosts/terminal/session/foreground.h"
 
 namespace velmo {
 namespace {
@@ -21,8 +25,7 @@ constexpr char kRestoreSequence[] = "\x18\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?1049l"
 constexpr char kTakeOverSequence[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
 // How long the restore waits for a terminal that does not read its output before it drops the
 // output still queued (the modes are set back in any case).
-constexpr int kRestoreWaitMs = 500;
-constexpr int kFrameWaitSliceMs = 100;
+constexpr int kRestoreWaitMs = 150;
 
 // Signals whose default action ends the process, sent from outside (or by a limit); each handler
 // blocks the others, so one restore is never cut short by a second signal. The real-time signals
@@ -49,13 +52,20 @@ static_assert(std::atomic<bool>::is_always_lock_free, "read and written by signa
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 
-// The signals held back while the terminal changes hands: the outside endings and the stop, so
-// that neither lands half-way; SIGTTOU so that a restore from the background is not stopped.
-sigset_t HandOverSignals() {
+// The signals held back while the program takes the terminal: the outside endings and the stop,
+// so that neither lands half-way. Not SIGTTOU: a job the shell put in the background meanwhile
+// must be stopped by the terminal before it changes anything.
+sigset_t TakeOverSignals() {
   sigset_t signals;
   ::sigemptyset(&signals);
   ForEachOutsideEnding([&](int signalNumber) { ::sigaddset(&signals, signalNumber); });
   ::sigaddset(&signals, SIGTSTP);
+  return signals;
+}
+
+// And while it gives the terminal back: SIGTTOU too, so that a restore is never stopped.
+sigset_t HandOverSignals() {
+  sigset_t signals = TakeOverSignals();
   ::sigaddset(&signals, SIGTTOU);
   return signals;
 }
@@ -90,9 +100,67 @@ bool WriteWithin(const char* bytes, std::size_t length, int waitMs) {
   return true;
 }
 
+// Questions put to the terminal whose answers may still be on their way: read before the
+// terminal is given back, so that none reaches the shell as typed input.
+std::atomic<bool> answersAwaited{false};
+std::atomic<long> questionAskedMs{0};
+// The answers of a terminal that said nothing this long after the question are not waited for.
+constexpr long kAnswerWindowMs = 1000;
+constexpr long kAnswerDrainMs = 300;
+
+long MonotonicMs() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Recognises the device attributes answer ("ESC [ ? digits ; ... c"), the last one asked for,
+// byte by byte.
+class AttributesAnswerScanner {
+ public:
+  bool Feed(char byte) {
+    switch (state_) {
+      case 0: state_ = byte == '\x1b' ? 1 : 0; break;
+      case 1: state_ = byte == '[' ? 2 : byte == '\x1b' ? 1 : 0; break;
+      case 2: state_ = byte == '?' ? 3 : byte == '\x1b' ? 1 : 0; break;
+      default:
+        if (byte == 'c') {
+          state_ = 0;
+          return true;
+        }
+        state_ = (byte >= '0' && byte <= '9') || byte == ';' ? 3 : byte == '\x1b' ? 1 : 0;
+    }
+    return false;
+  }
+
+ private:
+  int state_ = 0;
+};
+
+// Reads and drops the terminal's input until the last answer came, for a bounded time.
+void DrainAnswers() {
+  if (!answersAwaited.exchange(false)) return;
+  const long now = MonotonicMs();
+  const long end = std::min(now + kAnswerDrainMs, questionAskedMs.load() + kAnswerWindowMs);
+  AttributesAnswerScanner scanner;
+  for (long left = end - now; left > 0; left = end - MonotonicMs()) {
+    struct pollfd input {terminalInput, POLLIN, 0};
+    const int ready = ::poll(&input, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (input.revents & POLLIN) == 0) return;
+    char buffer[256];
+    const ssize_t got = ::read(terminalInput, buffer, sizeof buffer);
+    if (got <= 0) return;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (scanner.Feed(buffer[i])) return;
+    }
+  }
+}
+
 void RestoreWithSignalsHeld() {
   if (!terminalTaken.exchange(false)) return;
   const int savedErrno = errno;
+  DrainAnswers();
   if (screenTaken.exchange(false) && !WriteWithin(kRestoreSequence, sizeof kRestoreSequence - 1, kRestoreWaitMs)) {
     // The terminal has stopped reading: drop the drawing it has not taken yet, which only the
     // alternate screen would have shown, so that the restore itself fits.
@@ -186,7 +254,8 @@ void InstallHandlers() {
 
 bool TakeOverKeyboard(int inputFd, int outputFd) {
   if (::isatty(inputFd) == 0 || ::isatty(outputFd) == 0) return false;
-  const SignalDeferral deferral(HandOverSignals());
+  WaitForForeground(inputFd);
+  const SignalDeferral deferral(TakeOverSignals());
   if (::tcgetattr(inputFd, &savedModes) != 0) return false;
   terminalInput = inputFd;
   terminalOutput = outputFd;
@@ -197,7 +266,7 @@ bool TakeOverKeyboard(int inputFd, int outputFd) {
 }
 
 void TakeOverScreen() {
-  const SignalDeferral deferral(HandOverSignals());
+  const SignalDeferral deferral(TakeOverSignals());
   if (terminalTaken.load() && !screenTaken.load()) EnterProgramScreen();
 }
 
@@ -208,8 +277,10 @@ bool TakeOverTerminal(int inputFd, int outputFd) {
 }
 
 void ResumeTerminal() {
-  const SignalDeferral deferral(HandOverSignals());
   if (terminalInput < 0 || terminalTaken.load()) return;
+  WaitForForeground(terminalInput);
+  const SignalDeferral deferral(TakeOverSignals());
+  if (terminalTaken.load()) return;
   // What the user set while the program was stopped is what the next restore gives back.
   struct termios current {};
   if (::tcgetattr(terminalInput, &current) == 0) {
@@ -227,29 +298,12 @@ void RestoreTerminal() {
 
 bool TerminalTaken() { return terminalTaken.load(); }
 
-void WriteFrame(const char* bytes, std::size_t length) {
-  static const sigset_t stop = [] {
-    sigset_t signals;
-    ::sigemptyset(&signals);
-    ::sigaddset(&signals, SIGTSTP);
-    return signals;
-  }();
-  const SignalDeferral deferral(stop);
-  while (length > 0 && terminalTaken.load()) {
-    const ssize_t written = ::write(terminalOutput, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        struct pollfd output {terminalOutput, POLLOUT, 0};
-        ::poll(&output, 1, kFrameWaitSliceMs);
-        continue;
-      }
-      AbandonTerminal();
-    }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
+void AwaitAnswers() {
+  questionAskedMs.store(MonotonicMs());
+  answersAwaited.store(true);
 }
+
+void AnswersArrived() { answersAwaited.store(false); }
 
 void AbandonTerminal() {
   RestoreTerminal();

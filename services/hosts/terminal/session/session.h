@@ -6,8 +6,9 @@
 
 namespace velmo {
 
-// Saves the terminal's modes and sets the keyboard raw, writing nothing yet. Returns false when
-// the descriptors are not a terminal. From then on every signal whose default action ends the
+// Saves the terminal's modes and sets the keyboard raw, writing nothing yet; a background job is
+// stopped by the terminal first and goes on once in the foreground. Returns false when the
+// descriptors are not a terminal. From then on every signal whose default action ends the
 // process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGPIPE, the real-time
 // signals, ... and the faults SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL) gives the terminal back
 // first and then takes that action, so the exit status names the signal; one ignored when the
@@ -18,7 +19,8 @@ bool TakeOverKeyboard(int inputFd, int outputFd);
 void TakeOverScreen();
 // Both at once.
 bool TakeOverTerminal(int inputFd, int outputFd);
-// Takes it over again after the terminal was given back for a stop, saving its modes afresh.
+// Takes it over again after the terminal was given back for a stop, saving its modes afresh;
+// continued in the background (`bg`), the job is stopped again until it is in the foreground.
 void ResumeTerminal();
 // Gives the terminal back exactly as found: attributes reset, cursor shown, main screen (where
 // it was taken), the saved modes. Async-signal-safe, never blocks for long on a terminal that does not read, and a
@@ -27,10 +29,11 @@ void RestoreTerminal();
 // Whether the program holds the terminal now (false before, after, and while stopped).
 [[nodiscard]] bool TerminalTaken();
 
-// Writes one frame whole: a stop waits until it is written, and a frame due while the terminal
-// is given back is dropped (the redraw after the resume replaces it). A terminal that has gone
-// away ends the program (AbandonTerminal).
-void WriteFrame(const char* bytes, std::size_t length);
+// Before a question is written to the terminal: until AnswersArrived (or for a second at most),
+// a restore first reads the answers still on their way, so that none reaches the shell.
+void AwaitAnswers();
+void AnswersArrived();
+
 // The terminal went away (hung up, closed): restores what can still be restored and ends the
 // process at once with status 1, without a message, since there is nowhere left to show one.
 [[noreturn]] void AbandonTerminal();
