@@ -221,19 +221,20 @@ void Legibility(benchmark::State& state, bool sextants, int rows, int columns) {
 }
 
 // The full-resolution pictures (no target: the sharper choice where the terminal has it): one
-// frame of the demo as sixel at 8x16-pixel cells (1064x800 pixels) and as kitty's PNG.
+// frame of the demo at twice its pixels (1280x960, 160x60 cells of 8x16) as sixel and as kitty's PNG.
 void PictureFrame(benchmark::State& state, bool sixel) {
   Display display;
   VisiblePicture picture;
   DrawDemoScreen(display);
   TerminalSixelPainter sixelPainter;
   TerminalKittyPainter kittyPainter;
+  const ScaledPicture fit = FitWholeScale(640, 480, 1280, 960, 4096, 8, 16, 60, 160);
   int step = 0;
   const FrameTotals totals = TimePaints(state, [&] { DemoStep(display, ++step); }, [&](std::string& out) {
     if (sixel) {
-      sixelPainter.Paint(Shown(picture, display), kBlock, 8, 16, out);
+      sixelPainter.Paint(Shown(picture, display), fit, out);
     } else {
-      kittyPainter.Paint(Shown(picture, display), kBlock, out);
+      kittyPainter.Paint(Shown(picture, display), fit, out);
     }
   });
   state.counters["frame_ms"] = totals.MsPerFrame();

@@ -85,6 +85,12 @@ bool TerminalHost::ChoosePicture() {
   const bool toldByTerminal = abilities.cellWidth > 0 && abilities.cellHeight > 0;
   picture_.Choose(graphics_, abilities, type_.drawsSextants, toldByTerminal ? abilities.cellWidth : size_.cellWidth,
                   toldByTerminal ? abilities.cellHeight : size_.cellHeight);
+  // Asked for by name, a picture that cannot fit the terminal now is refused before the program
+  // starts; one that stops fitting later (a smaller window) is a line saying why until it fits.
+  if (const std::string refusal = picture_.NoRoomRefusal(size_.rows, size_.columns); !refusal.empty()) {
+    Close();
+    throw SettingError("VELMO_TERMINAL_GRAPHICS", refusal);
+  }
   return true;
 }
 
@@ -191,7 +197,7 @@ void TerminalHost::ClearScreen(std::string& out) {
 void TerminalHost::DrawTooSmallMessage(const std::string& neededSize, std::string& out) {
   ClearScreen(out);
   graphicsShown_ = false;
-  out += "\x1b[H\x1b[?25l";
+  out += "\x1b[H\x1b[?25l\x1b[0m";  // in the terminal's own colours, readable on any background
   out += "Please make the terminal at least " + neededSize + ".";
 }
 

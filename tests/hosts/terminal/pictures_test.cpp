@@ -195,25 +195,32 @@ TEST(SixelTest, EncodesEveryPixelInItsPaletteColour) {
   EXPECT_EQ(decodedHeight, height);
 }
 
-TEST(SixelTest, ThePainterScalesThePageToTheBlocksPixelsAndSendsOnlyChanges) {
+// Every pixel of the page repeated twice across and down, none lost or blended.
+TEST(SixelTest, ThePainterSendsThePageAtItsWholeNumberScaleAndOnlyChanges) {
   Display display;
   VisiblePicture picture;
   display.SetMode(*FindMode(12));
   display.FillRect(0, 0, 639, 239, 1);
+  display.PlotPixel(5, 300, 14);
   TerminalSixelPainter painter;
-  const CellBlock block{1, 2, 30, 80};
+  const ScaledPicture fit{2, 2, 1280, 960, CellBlock{1, 2, 60, 160}};
   std::string out;
-  painter.Paint(testing::PictureOf(picture, display), block, 10, 20, out);  // 800x600 pixels
+  painter.Paint(testing::PictureOf(picture, display), fit, out);
   ASSERT_EQ(out.rfind("\x1b[2;3H", 0), 0U) << "placed at the block";
   int width = 0, height = 0;
   const std::vector<std::uint8_t> pixels = DecodeSixel(out.substr(out.find("\x1bP")), width, height);
-  ASSERT_EQ(width, 800);
-  ASSERT_EQ(height, 600);
+  ASSERT_EQ(width, 1280);
+  ASSERT_EQ(height, 960);
   EXPECT_EQ(pixels[0], 1);
-  EXPECT_EQ(pixels[static_cast<std::size_t>(299 * 800 + 799)], 1);
-  EXPECT_EQ(pixels[static_cast<std::size_t>(300 * 800)], 0);
+  EXPECT_EQ(pixels[static_cast<std::size_t>(479 * 1280 + 1279)], 1);
+  EXPECT_EQ(pixels[static_cast<std::size_t>(480 * 1280)], 0);
+  for (const int at : {600 * 1280 + 10, 600 * 1280 + 11, 601 * 1280 + 10, 601 * 1280 + 11}) {
+    EXPECT_EQ(pixels[static_cast<std::size_t>(at)], 14) << "the lone pixel, twice across and down";
+  }
+  EXPECT_EQ(pixels[static_cast<std::size_t>(600 * 1280 + 12)], 0);
+  EXPECT_EQ(pixels[static_cast<std::size_t>(602 * 1280 + 10)], 0);
   std::string again;
-  painter.Paint(testing::PictureOf(picture, display), block, 10, 20, again);
+  painter.Paint(testing::PictureOf(picture, display), fit, again);
   EXPECT_TRUE(again.empty());
 }
 
@@ -242,7 +249,9 @@ TEST(KittyTest, SendsThePageAsAPngPlacedOverTheBlockInChunks) {
   display.FillRect(100, 50, 300, 200, 14);
   TerminalKittyPainter painter;
   std::string out;
-  painter.Paint(testing::PictureOf(picture, display), CellBlock{0, 5, 40, 107}, out);
+  // 640x350 once across and down: 80 cells of 8 pixels by 22 of 16.
+  const ScaledPicture fit{1, 1, 640, 350, CellBlock{0, 5, 22, 80}};
+  painter.Paint(testing::PictureOf(picture, display), fit, out);
   ASSERT_EQ(out.rfind("\x1b[1;6H", 0), 0U);
   std::string payload;
   std::size_t at = 0;
@@ -253,7 +262,7 @@ TEST(KittyTest, SendsThePageAsAPngPlacedOverTheBlockInChunks) {
     const std::string keys = out.substr(at + 3, data - at - 4);
     if (first) {
       EXPECT_NE(keys.find("a=T,f=100"), std::string::npos) << keys;
-      EXPECT_NE(keys.find("c=107,r=40"), std::string::npos) << keys;
+      EXPECT_EQ(keys.find("c="), std::string::npos) << "shown in its own pixels, unscaled: " << keys;
       first = false;
     }
     EXPECT_LE(end - data, 4096U);
@@ -269,7 +278,7 @@ TEST(KittyTest, SendsThePageAsAPngPlacedOverTheBlockInChunks) {
   EXPECT_EQ(image.pixels, RenderVisiblePage(display).pixels);
 
   std::string again;
-  painter.Paint(testing::PictureOf(picture, display), CellBlock{0, 5, 40, 107}, again);
+  painter.Paint(testing::PictureOf(picture, display), fit, again);
   EXPECT_TRUE(again.empty()) << "unchanged: nothing sent";
 }
 

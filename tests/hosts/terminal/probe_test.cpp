@@ -61,8 +61,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"Kitty", "", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", "\x1b_Ga=T,f=100"},
                       ProbeCase{"NeitherGivesHalfBlocks", "auto", "\x1b[?1;2c", "\xE2\x96"},
                       ProbeCase{"BlocksAskedAsksNothing", "blocks", "", "\xE2\x96"},
-                      ProbeCase{"SixelAskedOfASilentTerminal", "sixel", "", "\x1bP0;0;0q"}),
+                      // 29 free rows of 17 pixels hold the 480 lines of the largest mode.
+                      ProbeCase{"SixelAskedOfATerminalTellingOnlyItsCells", "sixel", "\x1b[6;17;8t", "\x1bP0;0;0q"}),
     testing::CaseName());
+
+// Asked for by name, sixel that cannot show the largest mode whole (a silent terminal's cells
+// taken as 8x16: 800x464 pixels for 640x480) is refused before the program starts, in one line.
+TEST(TerminalProbeTest, SixelAskedForThatCannotFitIsRefusedWithTheReason) {
+  ChildProcess program(testing::live::Binary("velmo2"),
+                       ChildOptions{testing::MakeTempDirectory("probe-no-room"),
+                                    {{"VELMO_HOST", "terminal"}, {"TERM", "xterm"}, {"VELMO_TERMINAL_GRAPHICS", "sixel"}}, true});
+  EXPECT_EQ(program.WaitFor(10s), 2);
+  EXPECT_NE(program.TerminalOutput().find("VELMO_TERMINAL_GRAPHICS: sixel: a 640x480 picture does not fit in the terminal's 800x464 pixels"),
+            std::string::npos)
+      << program.TerminalOutput();
+}
 
 TEST(TerminalProbeTest, AKeyTypedWhileTheQuestionIsOpenReachesTheProgram) {
   ChildProcess program(testing::live::Binary("velmo2"),

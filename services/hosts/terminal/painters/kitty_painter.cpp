@@ -13,13 +13,28 @@ namespace {
 
 constexpr std::size_t kChunk = 4096;  // the protocol's largest payload per escape sequence
 
-// The PNG of the visible page, encoded into memory.
-std::string VisiblePagePng(const VisiblePicture& picture) {
+// The visible page with each pixel repeated `scaleX` x `scaleY` times.
+IndexedImage ScaledImage(const IndexedImage& image, int scaleX, int scaleY) {
+  if (scaleX == 1 && scaleY == 1) return image;
+  IndexedImage scaled;
+  scaled.width = image.width * scaleX;
+  scaled.height = image.height * scaleY;
+  scaled.pixels.resize(static_cast<std::size_t>(scaled.width) * static_cast<std::size_t>(scaled.height));
+  for (int y = 0; y < scaled.height; ++y) {
+    const std::uint8_t* from = image.pixels.data() + static_cast<std::size_t>(y / scaleY) * static_cast<std::size_t>(image.width);
+    std::uint8_t* to = scaled.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(scaled.width);
+    for (int x = 0; x < scaled.width; ++x) to[x] = from[x / scaleX];
+  }
+  return scaled;
+}
+
+// The PNG of an image, encoded into memory.
+std::string PngOf(const IndexedImage& image, const std::array<Rgb, 16>& palette) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* stream = ::open_memstream(&buffer, &size);
   if (stream == nullptr) return {};
-  const bool encoded = EncodeIndexedPng(stream, picture.Image(), picture.Palette());
+  const bool encoded = EncodeIndexedPng(stream, image, palette);
   std::fclose(stream);
   std::string png = encoded ? std::string(buffer, size) : std::string();
   std::free(buffer);
@@ -47,21 +62,19 @@ std::string Base64(const std::string& bytes) {
 
 void TerminalKittyPainter::AppendRemoval(std::string& out) { out += "\x1b_Ga=d,d=A,q=2\x1b\\"; }
 
-void TerminalKittyPainter::Paint(const VisiblePicture& picture, const CellBlock& block, std::string& out) {
+void TerminalKittyPainter::Paint(const VisiblePicture& picture, const ScaledPicture& fit, std::string& out) {
   const std::uint64_t version = picture.Version();
-  if (version == sentVersion_ && block == sentBlock_) return;  // a new mode or page is a new version
-  const std::string payload = Base64(VisiblePagePng(picture));
+  if (version == sentVersion_ && fit == sentFit_) return;  // a new mode or page is a new version
+  const std::string payload = Base64(PngOf(ScaledImage(picture.Image(), fit.scaleX, fit.scaleY), picture.Palette()));
   if (payload.empty()) return;
   sentVersion_ = version;
-  sentBlock_ = block;
-  out += "\x1b[" + std::to_string(block.top + 1) + ";" + std::to_string(block.left + 1) + "H";
-  // Transmit and place image 1 over the block; no replies (q=2), the cursor stays (C=1).
+  sentFit_ = fit;
+  out += "\x1b[" + std::to_string(fit.block.top + 1) + ";" + std::to_string(fit.block.left + 1) + "H";
+  // Transmit and place image 1 in its own pixels; no replies (q=2), the cursor stays (C=1).
   for (std::size_t at = 0; at < payload.size(); at += kChunk) {
     const bool last = at + kChunk >= payload.size();
     out += "\x1b_G";
-    if (at == 0) {
-      out += "a=T,f=100,t=d,i=1,p=1,q=2,C=1,c=" + std::to_string(block.columns) + ",r=" + std::to_string(block.rows) + ",";
-    }
+    if (at == 0) out += "a=T,f=100,t=d,i=1,p=1,q=2,C=1,";
     out += last ? "m=0;" : "m=1;";
     out.append(payload, at, kChunk);
     out += "\x1b\\";

@@ -13,9 +13,10 @@ class VisiblePicture;
 
 class TerminalKittyPainter {
  public:
-  // Appends the picture of the visible page, placed at `block`, when the page or the block
-  // changed since the last paint (a new picture replaces the last one).
-  void Paint(const VisiblePicture& picture, const CellBlock& block, std::string& out);
+  // Appends the picture of the visible page at `fit`'s scale, placed at its block in its own
+  // pixels (the terminal scales nothing), when the page or the fit changed since the last paint
+  // (a new picture replaces the last one).
+  void Paint(const VisiblePicture& picture, const ScaledPicture& fit, std::string& out);
   // Forgets what the terminal shows, so the next paint sends the picture again.
   void Invalidate() { sentVersion_ = 0; }
   // Removes the picture from the terminal (and frees it there).
@@ -23,7 +24,7 @@ class TerminalKittyPainter {
 
  private:
   std::uint64_t sentVersion_ = 0;
-  CellBlock sentBlock_;
+  ScaledPicture sentFit_;
 };
 
 // Base64 of `bytes`, as the protocol carries binary data.

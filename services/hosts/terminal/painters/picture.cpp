@@ -3,12 +3,23 @@
 
 #include <algorithm>
 
+#include "display/modes.h"
+#include "display/page_image.h"
+
 namespace velmo {
 namespace {
 
-// When the terminal tells nothing, a forced sixel picture assumes the common 8x16-pixel cell.
+// When the terminal tells nothing, a forced sixel or kitty picture assumes the common 8x16 cell.
 constexpr int kAssumedCellWidth = 8;
 constexpr int kAssumedCellHeight = 16;
+// A cell size beyond this is no true report.
+constexpr int kLargestCell = 512;
+// xterm's own limit on sixel pictures, for terminals that do not say theirs.
+constexpr int kDefaultGraphicWidth = 1000;
+constexpr int kDefaultGraphicHeight = 1000;
+// Our own bound on a picture's side, whatever the terminal: a frame's work and memory stay in
+// proportion to the picture (a 640x480 page at most six times over).
+constexpr int kLargestPictureSide = 4096;
 constexpr std::chrono::microseconds kSymbolFrameInterval{1'000'000 / 30};
 constexpr std::chrono::microseconds kPictureFrameInterval{1'000'000 / 10};
 constexpr const char* kOtherWays = " (choose auto, blocks or sextants)";
@@ -47,9 +58,13 @@ TerminalPicture::TerminalPicture(TerminalColourDepth depth)
 
 void TerminalPicture::Choose(TerminalGraphics setting, const TerminalAbilities& abilities, bool drawsSextants,
                              int cellWidth, int cellHeight) {
-  cellWidth_ = cellWidth;
-  cellHeight_ = cellHeight;
-  const bool sizeKnown = cellWidth > 0 && cellHeight > 0;
+  const bool sizeKnown = cellWidth > 0 && cellHeight > 0 && cellWidth <= kLargestCell && cellHeight <= kLargestCell;
+  cellWidth_ = sizeKnown ? cellWidth : 0;
+  cellHeight_ = sizeKnown ? cellHeight : 0;
+  fallBack_ = setting == TerminalGraphics::kAuto;
+  drawsSextants_ = drawsSextants;
+  graphicWidth_ = abilities.graphicWidth;
+  graphicHeight_ = abilities.graphicHeight;
   switch (setting) {
     case TerminalGraphics::kBlocks: way_ = PictureWay::kBlocks; break;
     case TerminalGraphics::kSextants: way_ = PictureWay::kSextants; break;
@@ -62,7 +77,7 @@ void TerminalPicture::Choose(TerminalGraphics setting, const TerminalAbilities& 
                                               : PictureWay::kBlocks;
       break;
   }
-  if (way_ == PictureWay::kSixel && !sizeKnown) {
+  if ((way_ == PictureWay::kSixel || way_ == PictureWay::kKitty) && !sizeKnown) {
     cellWidth_ = kAssumedCellWidth;
     cellHeight_ = kAssumedCellHeight;
   }
@@ -79,36 +94,100 @@ double TerminalPicture::CellAspect(double fallback) const {
   return aspect >= 1.0 && aspect <= 3.0 ? aspect : fallback;
 }
 
+ScaledPicture TerminalPicture::PixelFit(int width, int height, int rows, int columns) const {
+  const bool sixel = way_ == PictureWay::kSixel;
+  const auto side = [](long cells, int cell) { return static_cast<int>(std::min<long>(cells * cell, kLargestPictureSide)); };
+  // Sixel: the last row stays free, since a picture that ends on it would scroll the screen.
+  int spaceWidth = side(columns, cellWidth_);
+  int spaceHeight = side(sixel ? std::max(rows - 1, 0) : rows, cellHeight_);
+  const bool told = graphicWidth_ > 0 && graphicHeight_ > 0;
+  if (sixel || told) {
+    spaceWidth = std::min(spaceWidth, told ? graphicWidth_ : kDefaultGraphicWidth);
+    spaceHeight = std::min(spaceHeight, told ? graphicHeight_ : kDefaultGraphicHeight);
+  }
+  return FitWholeScale(width, height, spaceWidth, spaceHeight, kLargestPictureSide, cellWidth_, cellHeight_, rows, columns);
+}
+
+std::string TerminalPicture::NoRoomReason(int width, int height, int rows, int columns) const {
+  const char* name = way_ == PictureWay::kSixel ? "sixel" : "kitty";
+  const bool sixel = way_ == PictureWay::kSixel;
+  const long roomWidth = static_cast<long>(columns) * cellWidth_;
+  const long roomHeight = static_cast<long>(sixel ? std::max(rows - 1, 0) : rows) * cellHeight_;
+  std::string reason = std::string(name) + ": a " + std::to_string(width) + "x" + std::to_string(height) +
+                       " picture does not fit in the terminal's " + std::to_string(roomWidth) + "x" +
+                       std::to_string(roomHeight) + " pixels";
+  const bool told = graphicWidth_ > 0 && graphicHeight_ > 0;
+  if (sixel || told) {
+    const int largestWidth = told ? graphicWidth_ : kDefaultGraphicWidth;
+    const int largestHeight = told ? graphicHeight_ : kDefaultGraphicHeight;
+    if (roomWidth >= width && roomHeight >= height) {
+      reason = std::string(name) + ": the terminal shows pictures up to " + std::to_string(largestWidth) + "x" +
+               std::to_string(largestHeight) + " pixels, and this one is " + std::to_string(width) + "x" +
+               std::to_string(height);
+    }
+  }
+  return reason + kOtherWays;
+}
+
+std::string TerminalPicture::NoRoomRefusal(int rows, int columns) const {
+  if (fallBack_ || (way_ != PictureWay::kSixel && way_ != PictureWay::kKitty)) return "";
+  int width = 0;
+  int height = 0;
+  for (int number = 0; number < 256; ++number) {
+    const ModeInfo* mode = FindMode(number);
+    if (mode == nullptr) continue;
+    width = std::max(width, mode->width);
+    height = std::max(height, mode->height);
+  }
+  if (PixelFit(width, height, rows, columns).scaleX > 0) return "";
+  return NoRoomReason(width, height, rows, columns);
+}
+
+// The picture in its own pixels where it fits; else symbols (auto) or the one line that says why.
+void TerminalPicture::PaintPixels(const VisiblePicture& picture, int rows, int columns, std::string& out) {
+  const IndexedImage& image = picture.Image();
+  const ScaledPicture fit = PixelFit(image.width, image.height, rows, columns);
+  if (fit.scaleX > 0) {
+    note_.clear();
+    if (way_ == PictureWay::kSixel) {
+      sixel_.Paint(picture, fit, out);
+    } else {
+      kitty_.Paint(picture, fit, out);
+    }
+  } else if (fallBack_) {
+    PaintSymbols(picture, drawsSextants_ ? sextants_ : blocks_, rows, columns, out);
+  } else {
+    const std::string note = NoRoomReason(image.width, image.height, rows, columns);
+    if (note == note_) return;
+    note_ = note;
+    out += "\x1b[1;1H\x1b[0m" + note.substr(0, static_cast<std::size_t>(std::max(columns - 1, 0)));
+  }
+}
+
 // The picture without its printed characters through the symbol painter, then the characters
 // as text over it.
-void TerminalPicture::PaintSymbols(const VisiblePicture& picture, TerminalSymbolPainter& painter, const CellBlock& block,
-                                   int columns, std::string& out) {
+void TerminalPicture::PaintSymbols(const VisiblePicture& picture, TerminalSymbolPainter& painter, int rows, int columns,
+                                   std::string& out) {
   const ModeInfo& mode = picture.Mode();
+  const IndexedImage& image = picture.Image();
+  const SymbolShape shape = painter.Shape();
+  const CellBlock block =
+      FitSymbolsInTerminal(rows, columns, CellAspect(2.0), image.width, image.height, shape.across, shape.down);
   printed_.Update(picture, viewer_.Look(picture), changedRows_);
   const std::vector<PlacedCharacter> placed =
       PlaceText(printed_.Characters(), mode.textRows, mode.textColumns, block, columns);
   TerminalTextOverlay::MarkCovered(placed, block, covered_);
-  const SymbolSource source{printed_.Pixels().data(), mode.width, mode.height, &picture.Palette(), &changedRows_, &covered_};
+  const SymbolSource source{printed_.Pixels().data(), image.width, image.height, &picture.Palette(), &changedRows_, &covered_};
   painter.Paint(source, block, out);
   if (overlay_.Paint(placed, picture.Palette(), block, out)) painter.ForgetColours();
 }
 
 void TerminalPicture::Paint(const VisiblePicture& picture, int rows, int columns, std::string& out) {
   switch (way_) {
-    case PictureWay::kBlocks:
-      PaintSymbols(picture, blocks_, FitPictureInTerminal(rows, columns, CellAspect(2.0)), columns, out);
-      break;
-    case PictureWay::kSextants:
-      PaintSymbols(picture, sextants_, FitPictureInTerminal(rows, columns, CellAspect(2.0)), columns, out);
-      break;
+    case PictureWay::kBlocks: PaintSymbols(picture, blocks_, rows, columns, out); break;
+    case PictureWay::kSextants: PaintSymbols(picture, sextants_, rows, columns, out); break;
     case PictureWay::kKitty:
-      kitty_.Paint(picture, FitPictureInTerminal(rows, columns, CellAspect(2.0)), out);
-      break;
-    case PictureWay::kSixel:
-      // The last row stays free: a sixel image that ends on it would scroll the screen.
-      sixel_.Paint(picture, FitPictureInTerminal(std::max(rows - 1, 1), columns, CellAspect(2.0)), cellWidth_,
-                   cellHeight_, out);
-      break;
+    case PictureWay::kSixel: PaintPixels(picture, rows, columns, out); break;
   }
 }
 
@@ -119,6 +198,7 @@ void TerminalPicture::Invalidate() {
   overlay_.Invalidate();
   sixel_.Invalidate();
   kitty_.Invalidate();
+  note_.clear();
 }
 
 void TerminalPicture::AppendRemoval(std::string& out) const {
