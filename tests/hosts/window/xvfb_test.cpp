@@ -219,12 +219,15 @@ TEST_F(XvfbTest, Velmo1sTitleStandsAtTheNineDotPitchOfItsScreenshot) {
   };
   ASSERT_TRUE(titleShown(ShotShowing(window, titleShown))) << "the title line never showed";
   int fewestDiffering = 720 * 16;
-  for (int attempt = 1; attempt <= 12 && fewestDiffering > 0; ++attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;  // a loaded machine takes its time
+  for (int attempt = 1; attempt <= 12 && fewestDiffering > 0 && std::chrono::steady_clock::now() < deadline;
+       ++attempt) {
     char name[32];
     std::snprintf(name, sizeof name, "velmo1-%03d.png", attempt);
     ASSERT_TRUE(RunX("xdotool key ctrl+F5"));
     for (int i = 0; i < 100 && !std::filesystem::exists(folder_ + "/" + name); ++i) std::this_thread::sleep_for(10ms);
     const RgbImage shot = Shot(window);
+    ASSERT_TRUE(std::filesystem::exists(folder_ + "/" + name)) << "Ctrl+F5 saved no " << name;
     ASSERT_EQ(shot.width, 1280);
     ASSERT_EQ(shot.height, 960);
     const IndexedImage picture = testing::ReadIndexedPng(folder_ + "/" + name);
