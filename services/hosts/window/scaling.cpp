@@ -92,11 +92,12 @@ void SharpScaler::ConvertRows(const IndexedImage& image, const std::array<std::u
   for (int y = rows.first; y < rows.end; ++y) {
     const std::uint8_t* source = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
     std::uint32_t* scaled = scaledRows_.data() + static_cast<std::size_t>(y) * width;
+    // Most neighbours have the same colour (a letter's background, a filled area): no blend.
     for (std::size_t x = 0; x < width; ++x) {
       const AxisSample& sample = across_[x];
-      const std::uint32_t first = colours[source[sample.first] & 0x0F];
-      scaled[x] = sample.weight == 0 ? first
-                                     : BlendPixels(first, colours[source[sample.second] & 0x0F], sample.weight);
+      const std::uint8_t first = source[sample.first] & 0x0F;
+      const std::uint8_t second = source[sample.second] & 0x0F;
+      scaled[x] = first == second ? colours[first] : BlendPixels(colours[first], colours[second], sample.weight);
     }
   }
 }
@@ -119,7 +120,9 @@ void SharpScaler::WriteRows(RowSpan rows, std::uint32_t* target, int pitchPixels
       continue;
     }
     const std::uint32_t* second = scaledRows_.data() + static_cast<std::size_t>(sample.second) * width;
-    for (std::size_t x = 0; x < width; ++x) out[x] = BlendPixels(first[x], second[x], sample.weight);
+    for (std::size_t x = 0; x < width; ++x) {
+      out[x] = first[x] == second[x] ? first[x] : BlendPixels(first[x], second[x], sample.weight);
+    }
   }
 }
 
