@@ -26,12 +26,11 @@ class MemoryFile {
  public:
   explicit MemoryFile(const std::vector<std::uint8_t>& bytes) : descriptor_(::memfd_create("velmo.qbf", MFD_CLOEXEC)) {
     if (descriptor_ < 0) throw ToolError(std::string("cannot copy the font to draw its title: ") + std::strerror(errno));
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-      const ssize_t count = ::write(descriptor_, bytes.data() + written, bytes.size() - written);
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) throw ToolError(std::string("cannot copy the font to draw its title: ") + std::strerror(errno));
-      written += static_cast<std::size_t>(count);
+    try {
+      Fill(bytes);
+    } catch (...) {
+      ::close(descriptor_);  // no destructor runs for a constructor that throws
+      throw;
     }
   }
   MemoryFile(const MemoryFile&) = delete;
@@ -40,6 +39,18 @@ class MemoryFile {
   [[nodiscard]] std::string Path() const { return "/proc/self/fd/" + std::to_string(descriptor_); }
 
  private:
+  void Fill(const std::vector<std::uint8_t>& bytes) const {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      const ssize_t count = ::write(descriptor_, bytes.data() + written, bytes.size() - written);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) throw ToolError(std::string("cannot copy the font to draw its title: ") + std::strerror(errno));
+      written += static_cast<std::size_t>(count);
+    }
+    // Without /proc the open would not find the copy, and would try to create a file in its place.
+    if (::access(Path().c_str(), R_OK) != 0) throw ToolError("cannot draw velmo3's title: /proc is not mounted");
+  }
+
   int descriptor_;
 };
 
