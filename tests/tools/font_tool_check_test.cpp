@@ -72,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The index of kSmall ends at 'B'; the records where 'P' would have its entries are there
         // all the same, and velmo3 reads them when it draws its title.
         CheckCase{"TitleGlyphPastTheIndex", WithRecord(WithRecord(Padded(kSmall.Records(), 52), 51, 39), 52, 41), {},
-                  "code 80 'P' of velmo3's title is past the index (codes 33 to 66), yet records 51 and 52 give it records 39 to 40"}),
+                  "code 80 'P' of velmo3's title is past the index (codes 33 to 66), yet records 51 and 52 give it records 39 to 40"},
+        // Its end entry past the end of the file reads 0, which still closes a range from -5.
+        CheckCase{"TitleGlyphEndingPastTheFile", WithRecord(Padded(kSmall.Records(), 51), 51, -5), {},
+                  "code 80 'P' of velmo3's title is past the index (codes 33 to 66), yet records 51 and 52 give it records -5 to -1"}),
     testing::CaseName());
 
 // A font whose 'P', velmo3's first title glyph, has `columns` columns of 16 inked rows.

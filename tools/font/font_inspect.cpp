@@ -106,7 +106,7 @@ void CheckTitleBeyondTheIndex(const RecordFile& file, const FontHeader& header, 
     seen += character;
     const long record = IndexRecord(code);
     const long start = file.Record(record), next = file.Record(record + 1);
-    if (record + 1 > file.RecordCount() || next <= start) continue;  // zeros or nothing: an empty glyph
+    if (next <= start) continue;  // an empty glyph, also where both entries lie past the end (zeros)
     problems.push_back(CodeName(code) + " of velmo3's title is past the index (codes 33 to " +
                        std::to_string(header.highestCode) + "), yet records " + std::to_string(record) + " and " +
                        std::to_string(record + 1) + " give it records " + std::to_string(start) + " to " +
