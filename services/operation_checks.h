@@ -7,9 +7,11 @@
 
 namespace velmo {
 
-// Counts the operation and returns the current machine.
+// Counts the operation and returns the current machine; a run asked to end ends here, even in
+// the middle of a long drawing.
 inline Machine& BeginOperation() {
   Machine& machine = CurrentMachine();
+  machine.EndIfRequested();
   machine.CountOperation();
   return machine;
 }

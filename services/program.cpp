@@ -2,10 +2,13 @@
 #include "program.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 
 #include "errors.h"
+#include "files/target_check.h"
+#include "machine/end_request.h"
 #include "machine/machine.h"
 #include "memory_reserve.h"
 #include "process_start.h"
@@ -23,36 +26,24 @@ void ReportSettingError(const char* programName, const SettingError& error) {
 
 void ReportOutOfMemory(const char* programName) { std::fprintf(stderr, "%s: %s\n", programName, message::kOutOfMemory); }
 
-}  // namespace
-
-Speed DefaultSpeed(const Host& host) { return host.ShowsPictures() ? Speed::Times(1) : Speed::Unpaced(); }
-
-int RunOnMachine(Machine& machine, void (*mainRoutine)()) {
-  try {
-    try {
-      mainRoutine();
-      EndProgram();
-    } catch (const ProgramError& error) {
-      machine.ErrorEnding(error.what());
-    } catch (const std::bad_alloc&) {
-      ReleaseMemoryReserve();
-      machine.ErrorEnding(message::kOutOfMemory);
-    }
-  } catch (const ProgramExit& exit) {
-    return exit.status;
+void CheckTarget(const char* setting, const std::string& path) {
+  if (const int error = TryTarget(path); error != 0) {
+    throw SettingError(setting, "cannot write '" + path + "': " + std::strerror(error));
   }
-  return 0;  // not reached: both EndProgram and the error ending unwind with ProgramExit
 }
 
-int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost,
-               const EnvironmentLookup& environment) {
-  PrepareProcess();
-  if (!ReserveMemoryForEndings()) {
-    ReportOutOfMemory(programName);
-    return kSettingErrorStatus;
-  }
+// Every snapshot and the recording are tried before the display is touched: one that could never
+// be written ends the run before it starts, not after it.
+void CheckOutputTargets(const Settings& settings) {
+  for (const SnapshotRequest& request : settings.snapshots) CheckTarget("VELMO_SNAP", request.path);
+  if (settings.recordPath) CheckTarget("VELMO_RECORD", *settings.recordPath);
+}
+
+int RunWithSettings(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost,
+                    const EnvironmentLookup& environment) {
   try {
     Settings settings = ReadSettings(environment);
+    CheckOutputTargets(settings);
     std::unique_ptr<PictureObserver> recorder = MakeRecorder(settings);
     std::unique_ptr<Host> host = makeHost(settings);
     if (!settings.speed) settings.speed = DefaultSpeed(*host);
@@ -61,7 +52,7 @@ int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory
     MachineBinding binding(machine);
     try {
       return RunOnMachine(machine, mainRoutine);
-    } catch (const SettingError& error) {
+    } catch (const SettingError& error) {  // a host that refused in the middle of an ending
       machine.HostDevice().Close();
       ReportSettingError(programName, error);
       return kSettingErrorStatus;
@@ -77,6 +68,44 @@ int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory
     ReportOutOfMemory(programName);
     return kSettingErrorStatus;
   }
+}
+
+}  // namespace
+
+Speed DefaultSpeed(const Host& host) { return host.ShowsPictures() ? Speed::Times(1) : Speed::Unpaced(); }
+
+int RunOnMachine(Machine& machine, void (*mainRoutine)()) {
+  try {
+    try {
+      mainRoutine();
+      EndProgram();
+    } catch (const ProgramError& error) {
+      machine.ErrorEnding(error.what());
+    } catch (const std::bad_alloc&) {
+      ReleaseMemoryReserve();
+      machine.ErrorEnding(message::kOutOfMemory);
+    } catch (const SettingError& error) {  // a host that cannot go on (a way of drawing refused)
+      machine.EndForFailure(error.what());
+    }
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  return 0;  // not reached: both EndProgram and the error ending unwind with ProgramExit
+}
+
+// The ending signals are caught from the first moment and for the whole run, and a signal that
+// asked for the end is taken only once the machine and its host are gone.
+int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost,
+               const EnvironmentLookup& environment) {
+  PrepareProcess();
+  EndingSignals endingSignals;
+  if (!ReserveMemoryForEndings()) {
+    ReportOutOfMemory(programName);
+    return kSettingErrorStatus;
+  }
+  const int status = RunWithSettings(programName, mainRoutine, makeHost, environment);
+  endingSignals.TakeRequestedSignal();
+  return status;
 }
 
 }  // namespace velmo

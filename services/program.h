@@ -13,7 +13,10 @@ namespace velmo {
 using HostFactory = std::function<std::unique_ptr<Host>(const Settings& settings)>;
 
 // Runs `mainRoutine` with the settings read from `environment`, on the host `makeHost` makes of
-// them. Exit status: 0 for every normal end, 1 after the error ending, 2 for a bad setting.
+// them. Exit status: 0 for every normal end, 1 after the error ending or when the terminal or
+// display went away, 2 for a bad setting or an output that could not be written; the first
+// failure's when there are several. A run ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT ends its
+// outputs and then dies by that signal.
 int RunProgram(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost,
                const EnvironmentLookup& environment = ProcessEnvironment());
 

@@ -2,7 +2,8 @@
 #include "hosts/host.h"
 
 #include <ctime>
-#include <thread>
+
+#include "machine/end_request.h"
 
 namespace velmo {
 
@@ -16,6 +17,7 @@ long Host::TimeOfDayHundredths() const {
   return ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 100L + hundredths;
 }
 
-void Host::SleepUntil(Clock::time_point wakeUp) { std::this_thread::sleep_until(wakeUp); }
+// A requested end wakes the sleep: a long pace (a slow program at a low speed) never holds it up.
+void Host::SleepUntil(Clock::time_point wakeUp) { SleepUntilEndOr(wakeUp); }
 
 }  // namespace velmo

@@ -16,6 +16,7 @@ namespace velmo {
 namespace {
 
 constexpr const char* kHostSetting = "VELMO_HOST";
+constexpr const char* kKeysSetting = "VELMO_KEYS";
 
 bool Named(const char* variable) {
   const char* value = std::getenv(variable);
@@ -43,6 +44,12 @@ std::unique_ptr<Host> MakeHost(const Settings& settings) {
   std::string why;
   switch (settings.host) {
     case HostKind::kHeadless:
+      // Every program waits for a key: without a script it would run for ever, saying nothing.
+      if (settings.keys.empty()) {
+        throw SettingError(kKeysSetting,
+                           "a headless run needs the keys it is to read, such as VELMO_KEYS=100:q "
+                           "(q at the 100th keyboard read); without them it would never end");
+      }
       return std::make_unique<HeadlessHost>(settings.keys);
     case HostKind::kTerminal:
       return MakeTerminalHost(settings);
@@ -59,7 +66,8 @@ std::unique_ptr<Host> MakeHost(const Settings& settings) {
   if (OnTerminal()) return MakeTerminalHost(settings);
   throw SettingError(kHostSetting,
                      "no display found: no display server (DISPLAY, WAYLAND_DISPLAY) and no terminal; "
-                     "set VELMO_HOST=headless to run without one");
+                     "set VELMO_HOST=headless and the keys to read in VELMO_KEYS (such as "
+                     "VELMO_KEYS=100:q) to run without one");
 }
 
 }  // namespace velmo

@@ -2,6 +2,7 @@
 #include "machine/machine.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,7 @@ namespace velmo {
 namespace {
 
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+constexpr const char* kSnapshotSetting = "VELMO_SNAP";
 
 std::string PaddedProgramName(const std::string& name) {
   std::string padded = name;
@@ -36,7 +38,8 @@ Machine::Machine(std::string programName, std::unique_ptr<Host> host, const Sett
       programName_(std::move(programName)),
       host_(std::move(host)),
       snapshots_(settings.snapshots),
-      fixedClockHundredths_(settings.fixedClockHundredths) {
+      fixedClockHundredths_(settings.fixedClockHundredths),
+      snapshotsTaken_(settings.snapshots.size(), false) {
   host_->Open(programName_);
   startedAt_ = host_->Now();
   clock.Start(startedAt_);
@@ -58,11 +61,23 @@ long Machine::TimeOfDayHundredths() const {
   return host_->TimeOfDayHundredths();
 }
 
+// Each snapshot is written whatever became of the others; a failure mid-run ends the run once
+// all due at this read are tried.
 void Machine::TakeSnapshots(bool atEnd) {
-  for (const SnapshotRequest& request : snapshots_) {
+  bool failed = false;
+  for (std::size_t i = 0; i < snapshots_.size(); ++i) {
+    const SnapshotRequest& request = snapshots_[i];
     const bool due = atEnd ? request.atEnd : (!request.atEnd && request.readNumber == keyboardReads_);
-    if (due) WriteSnapshot(request, display);
+    if (!due) continue;
+    snapshotsTaken_[i] = true;
+    try {
+      WriteSnapshot(request, display);
+    } catch (const SettingError& error) {
+      NoteOutputFailure(error.what());
+      failed = true;
+    }
   }
+  if (failed && !atEnd) End(kOutputFailureStatus);
 }
 
 void Machine::Pace() {
@@ -70,12 +85,15 @@ void Machine::Pace() {
   if (const auto wakeUp = clock.WakeUpTime(host_->Now())) host_->SleepUntil(*wakeUp);
 }
 
+// A request that comes while the read waits for real time ends the run before the read counts.
 void Machine::BeginKeyboardRead() {
-  ++keyboardReads_;
   clock.Charge(kOperationCosts.keyboardRead);
   Pace();
+  EndIfRequested();
+  ++keyboardReads_;
   TakeSnapshots(false);
   host_->CollectKeys(keys, keyboardReads_);
+  EndIfRequested();
   if (host_->CloseRequested()) End(0);
   ShowPicture();
 }
@@ -89,7 +107,18 @@ void Machine::ShowPicture() {
   host_->Show(picture_);
   if (observers_.empty()) return;
   const PictureObserver::Timestamp at = ShownAt();
-  for (const auto& observer : observers_) observer->Shown(picture_, at);
+  bool failed = false;
+  for (auto observer = observers_.begin(); observer != observers_.end();) {
+    try {
+      (*observer)->Shown(picture_, at);
+      ++observer;
+    } catch (const SettingError& error) {  // it dropped what it had; the others go on
+      observer = observers_.erase(observer);
+      NoteOutputFailure(error.what());
+      failed = true;
+    }
+  }
+  if (failed && !ending_) End(kOutputFailureStatus);
 }
 
 PictureObserver::Timestamp Machine::ShownAt() const {
@@ -99,7 +128,13 @@ PictureObserver::Timestamp Machine::ShownAt() const {
 
 void Machine::FinishObservers() {
   const PictureObserver::Timestamp at = ShownAt();
-  for (const auto& observer : observers_) observer->Finish(picture_, at);
+  for (const auto& observer : observers_) {
+    try {
+      observer->Finish(picture_, at);
+    } catch (const SettingError& error) {
+      NoteOutputFailure(error.what());
+    }
+  }
 }
 
 std::string Machine::ReadKey() {
@@ -115,10 +150,13 @@ std::string Machine::AwaitKey() {
   BeginKeyboardRead();
   while (keys.Empty()) {
     const Host::Clock::time_point waitStart = host_->Now();
-    if (!host_->WaitForKey()) break;
+    const bool keyCanCome = host_->WaitForKey();
+    EndIfRequested();
+    if (!keyCanCome) break;
     // The emulated PC keeps running while it waits, and so do its cursor and blinking.
     clock.ChargeRealWait(host_->Now() - waitStart);
     host_->CollectKeys(keys, keyboardReads_);
+    EndIfRequested();
     if (host_->CloseRequested()) End(0);
     ShowPicture();
   }
@@ -135,8 +173,10 @@ void Machine::ErrorEnding(const std::string& errorText) {
   WriteText(display, "", true);
   WriteText(display, kHitAnyKey, false);
   clock.Charge(3 * kOperationCosts.printCall + CharactersCost(display.Mode(), line.size() + kHitAnyKey.size()));
-  AwaitKey();
+  // The error came first, whatever ends the wait: its status and its message stay.
+  NoteStatus(1);
   pendingMessage_ = line;
+  AwaitKey();
   End(1);
 }
 
@@ -149,28 +189,94 @@ void Machine::RestoreStartupDisplay() {
   }
 }
 
-// The recording ends with the last picture the program showed; the screen given back is shown
-// once more, for a host that keeps showing it after the end (the page in a browser).
-void Machine::End(int status) {
-  TakeSnapshots(true);
-  files.CloseAll();
-  std::optional<SettingError> recordingFailure;
-  try {
-    FinishObservers();
-  } catch (const SettingError& error) {
-    recordingFailure = error;
+void Machine::NoteStatus(int status) {
+  if (failed_ || status == 0) return;
+  status_ = status;
+  failed_ = true;
+}
+
+void Machine::NoteOutputFailure(const std::string& line) {
+  NoteStatus(kOutputFailureStatus);
+  failures_.push_back(line);
+}
+
+// Said, not skipped: a snapshot asked for at a read the run never reached is a failure too.
+void Machine::NoteUnreachedSnapshots() {
+  for (std::size_t i = 0; i < snapshots_.size(); ++i) {
+    const SnapshotRequest& request = snapshots_[i];
+    if (request.atEnd || snapshotsTaken_[i]) continue;
+    snapshotsTaken_[i] = true;  // said once, even if the ending starts again
+    const std::string ended =
+        keyboardReads_ == 0 ? "the run ended before its first read" : "the run ended at read " + std::to_string(keyboardReads_);
+    NoteOutputFailure(std::string(kSnapshotSetting) + ": read " + std::to_string(request.readNumber) + " never came; " + ended);
   }
+}
+
+void Machine::FinishOutputs() {
+  if (outputsFinished_) return;
+  TakeSnapshots(true);
+  NoteUnreachedSnapshots();
+  files.CloseAll();
+  FinishObservers();
   observers_.clear();
-  RestoreStartupDisplay();
-  ShowPicture();
-  host_->Close();
-  closed_ = true;
+  outputsFinished_ = true;
+}
+
+void Machine::ReportEnding() const {
   if (!pendingMessage_.empty()) std::fprintf(stderr, "%s\n", pendingMessage_.c_str());
-  if (recordingFailure) throw *recordingFailure;
-  throw ProgramExit{status};
+  for (const std::string& failure : failures_) std::fprintf(stderr, "%s: %s\n", programName_.c_str(), failure.c_str());
+}
+
+// The recording ends with the last picture the program showed; the screen given back is shown
+// once more, for a host that keeps showing it after the end (the page in a browser). An
+// exception other than the exit (a lack of memory) lets the ending that follows it run anew.
+void Machine::End(int status) {
+  NoteStatus(status);
+  ending_ = true;
+  try {
+    FinishOutputs();
+    RestoreStartupDisplay();
+    ShowPicture();
+    host_->Close();
+  } catch (...) {
+    ending_ = false;
+    throw;
+  }
+  closed_ = true;
+  ReportEnding();
+  throw ProgramExit{status_};
+}
+
+void Machine::EndForFailure(const std::string& line) {
+  NoteOutputFailure(line);
+  End(kOutputFailureStatus);
+}
+
+void Machine::EndOnRequest() {
+  if (ending_) return;
+  const int signalNumber = RequestedSignal();
+  End(signalNumber != 0 ? 128 + signalNumber : kLostDeviceStatus);
+}
+
+void Machine::EndWithoutHost() {
+  NoteStatus(RequestedSignal() != 0 ? 128 + RequestedSignal() : kLostDeviceStatus);
+  ending_ = true;
+  try {
+    FinishOutputs();
+  } catch (...) {
+    // Out of memory with the display gone: what was written stays, nothing more can be done.
+  }
+  ReportEnding();
+  std::fflush(nullptr);
+  std::_Exit(status_);
 }
 
 Machine* detail::currentMachine = nullptr;
+
+void EndRunWithoutHost() {
+  if (detail::currentMachine != nullptr) detail::currentMachine->EndWithoutHost();
+  std::_Exit(kLostDeviceStatus);
+}
 
 MachineBinding::MachineBinding(Machine& machine) : previous_(detail::currentMachine) {
   detail::currentMachine = &machine;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,16 @@
 #include "display/visible_picture.h"
 #include "files/table.h"
 #include "hosts/host.h"
-#include "machine/key_queue.h"
 #include "machine/clock.h"
+#include "machine/end_request.h"
+#include "machine/key_queue.h"
 #include "machine/picture_observer.h"
 #include "settings.h"
 
 namespace velmo {
+
+// The exit status of a run whose output could not be written, as for a bad setting.
+inline constexpr int kOutputFailureStatus = 2;
 
 class Machine {
  public:
@@ -42,6 +47,11 @@ class Machine {
 
   // Counts one screen operation; the count is the "address" an error ending reports.
   void CountOperation() { ++operationCount_; }
+  // Ends the run at once when a signal or the host asked for it (see end_request.h): looked at
+  // by every operation, keyboard read and wait, so that a program busy drawing ends too.
+  void EndIfRequested() {
+    if (EndRequested()) [[unlikely]] EndOnRequest();
+  }
   [[nodiscard]] std::uint32_t OperationCount() const { return operationCount_; }
 
   // One keyboard read without waiting: the oldest key, or "".
@@ -49,9 +59,18 @@ class Machine {
   // The error ending: the message on a new line, then "Hit any key to return to system", the
   // typed-ahead keys dropped and one key awaited; then the end with status 1.
   [[noreturn]] void ErrorEnding(const std::string& errorText);
-  // Closes the files, sets the display back to the start-up mode, gives the host back and
-  // unwinds to the program's entry with `status`.
+  // Takes the end snapshots, closes the files, completes the recording, sets the display back
+  // to the start-up mode, gives the host back, says every failure on standard error and unwinds
+  // to the program's entry. The status is that of the first failure of the run (an error ending
+  // 1, an output that could not be written 2, a request from outside its own), else `status`.
   [[noreturn]] void End(int status);
+  // An output that cannot be written, or a host that refused to go on, during the run: `line`
+  // (the SettingError's text) is said at the end, and the run ends with status 2.
+  [[noreturn]] void EndForFailure(const std::string& line);
+  // The host's device is gone and no host call may follow (a display server whose library ends
+  // the process when this returns): the outputs are completed and said, and the process exits
+  // with the run's status (kLostDeviceStatus unless an earlier failure gave one).
+  [[noreturn]] void EndWithoutHost();
 
  private:
   void BeginKeyboardRead();
@@ -65,6 +84,17 @@ class Machine {
   void TakeSnapshots(bool atEnd);
   std::string AwaitKey();
   void RestoreStartupDisplay();
+  // Returns only while End is under way.
+  [[gnu::cold, gnu::noinline]] void EndOnRequest();
+  // The first failure gives the run its status; every failure is said.
+  void NoteStatus(int status);
+  void NoteOutputFailure(const std::string& line);
+  // The end snapshots, the unreached ones named, files closed, the recording completed; each
+  // failure noted, none keeping the others from being written. Once.
+  void FinishOutputs();
+  void NoteUnreachedSnapshots();
+  // The error ending's message, then each failure, on standard error.
+  void ReportEnding() const;
 
   std::string programName_;
   std::unique_ptr<Host> host_;
@@ -74,8 +104,14 @@ class Machine {
   std::vector<SnapshotRequest> snapshots_;
   std::optional<long> fixedClockHundredths_;
   std::string pendingMessage_;  // the error ending's line, for standard error after the restore
+  std::vector<std::string> failures_;  // the outputs' failures, in order, said after the restore
+  std::vector<bool> snapshotsTaken_;   // by request
   long keyboardReads_ = 0;
   std::uint32_t operationCount_ = 0;
+  int status_ = 0;
+  bool failed_ = false;           // status_ is the first failure's
+  bool ending_ = false;           // End is under way: no request ends it again
+  bool outputsFinished_ = false;
   bool closed_ = false;
 };
 
@@ -87,6 +123,10 @@ extern Machine* currentMachine;
 
 // The machine that the screen operations act on.
 inline Machine& CurrentMachine() { return *detail::currentMachine; }
+
+// Machine::EndWithoutHost on the current machine, or at once with kLostDeviceStatus when none
+// is bound. For a host whose device went away inside a library's callback.
+[[noreturn]] void EndRunWithoutHost();
 
 // Binds a machine as current for its lifetime (the program's entry, or a test).
 class MachineBinding {

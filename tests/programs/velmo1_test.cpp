@@ -94,7 +94,13 @@ TEST_P(Velmo1Keys, AnyKeyEndsItAfterTheStepUnderWay) {
   const std::string snaps =
       "end:end.png," + std::to_string(ReadAfterStep(GetParam().lastStepShown + 1)) + ":never.txt";
   const auto run = testing::RunHeadless("velmo1", {{"VELMO_KEYS", GetParam().keys}, {"VELMO_SNAP", snaps}}, dir);
-  EXPECT_EQ(run.exitStatus, 0);
+  // The read after the next step never comes, and the run says so: status 2 and that one line.
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.standardError.rfind("velmo1: VELMO_SNAP: read " + std::to_string(ReadAfterStep(GetParam().lastStepShown + 1)) +
+                                        " never came; the run ended at read ",
+                                    0),
+            0U)
+      << run.standardError;
   EXPECT_TRUE(testing::ReadFile(dir + "/never.txt").empty()) << "read on after the key";
   const auto end = testing::ReadIndexedPng(dir + "/end.png");
   EXPECT_EQ(end.width, 640);

@@ -252,7 +252,10 @@ TEST_P(Velmo2Keys, AnyKeyEndsItAfterTheFrameUnderWay) {
   const std::string snaps = std::to_string(key.lastFrameShown) + ":last.png," +
                             std::to_string(key.lastFrameShown + 1) + ":never.png";
   const auto run = testing::RunHeadless("velmo2", {{"VELMO_KEYS", key.keys}, {"VELMO_SNAP", snaps}}, dir);
-  EXPECT_EQ(run.exitStatus, 0);
+  // The next frame's read never comes, and the run says so.
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.standardError, "velmo2: VELMO_SNAP: read " + std::to_string(key.lastFrameShown + 1) +
+                                   " never came; the run ended at read " + std::to_string(key.lastFrameShown) + "\n");
   ExpectSameImage(ExpectedFrame(ExpectedBitmap(), OffsetOfFrame(key.lastFrameShown)),
                   testing::ReadIndexedPng(dir + "/last.png"), "last frame shown");
   EXPECT_TRUE(testing::ReadFile(dir + "/never.png").empty()) << "read on after the key";

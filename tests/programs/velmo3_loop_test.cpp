@@ -127,7 +127,9 @@ TEST_P(Velmo3Keys, QEndsItAtOnceAtTheNextKeyCheck) {
   const auto run = testing::RunHeadless(
       "velmo3", {{"VELMO_KEYS", GetParam().keys}, {"VELMO_SNAP", read + ":last.png," + next + ":never.png,end:end.png"}},
       directory);
-  EXPECT_EQ(run.exitStatus, 0);
+  // The read after the key never comes, and the run says so.
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.standardError, "velmo3: VELMO_SNAP: read " + next + " never came; the run ended at read " + read + "\n");
   EXPECT_FALSE(std::filesystem::exists(directory + "/never.png")) << "read on after the key";
   // Nothing is drawn between the key check and the end.
   EXPECT_EQ(testing::ReadIndexedPng(directory + "/end.png").pixels, testing::ReadIndexedPng(directory + "/last.png").pixels);

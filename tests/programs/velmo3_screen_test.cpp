@@ -94,7 +94,7 @@ class Velmo3FontFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(Velmo3FontFailure, EndsThroughTheErrorEnding) {
   const std::string directory = testing::MakeTempDirectory(std::string("velmo3-failure-") + GetParam().name);
   GetParam().prepare(directory);
-  const auto run = testing::RunHeadless("velmo3", {}, directory);
+  const auto run = testing::RunHeadless("velmo3", {{"VELMO_KEYS", "1:x"}}, directory);
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.standardError.rfind(std::string(GetParam().message) + " in module velmo3   at address ", 0), 0U)
       << run.standardError;

@@ -134,10 +134,10 @@ TEST(RecordPathSetting, AnyPathEndingInGif) {
   }
 }
 
-// A run cut off (here killed) leaves no file under the recording's name.
-TEST(RecordingProgram, CutOffRunLeavesNoRecording) {
+// A run killed (SIGKILL, which nothing can catch) leaves no file under the recording's name.
+TEST(RecordingProgram, KilledRunLeavesNoRecording) {
   const std::string folder = testing::MakeTempDirectory("recording-cut");
-  testing::ChildOptions options{"velmo1", folder, {{"VELMO_RECORD", "run.gif"}}};
+  testing::ChildOptions options{"velmo1", folder, {{"VELMO_RECORD", "run.gif"}, {"VELMO_KEYS", "100000000:x"}}};
   options.signalAfterMs = 500;
   options.signalNumber = SIGKILL;
   const testing::ChildRun run = testing::RunChild(options);

@@ -125,7 +125,7 @@ TEST_P(EndedBySignal, Velmo3LeavesTheFontAsItWas) {
   ASSERT_NE(wellFormed, fonts.end());
   PlaceFont(folder, wellFormed->bytes);
   const FileStamp before = StampOf(folder + "/" + kFont);
-  ChildOptions options{"velmo3", folder};
+  ChildOptions options{"velmo3", folder, {{"VELMO_KEYS", "1:x"}}};  // a key, but never q
   options.signalAfterMs = 300;
   options.signalNumber = GetParam().signalNumber;
   const ChildRun run = RunChild(options);

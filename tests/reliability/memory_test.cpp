@@ -59,8 +59,23 @@ bool CompleteRun(const MemoryCase& testCase, const ChildRun& run, const std::str
   return run.Exited(0) && run.standardError.empty() && FolderListing(folder) == expected;
 }
 
+// Each line after the first: a snapshot asked for at a read the shortened run never reached.
+bool OnlyUnreachedSnapshotsAfterTheFirstLine(const std::string& program, const std::string& errors) {
+  std::size_t at = errors.find('\n');
+  while (at != std::string::npos && at + 1 < errors.size()) {
+    const std::size_t end = errors.find('\n', at + 1);
+    const std::string line = errors.substr(at + 1, end - at - 1);
+    if (line.rfind(program + ": VELMO_SNAP: read ", 0) != 0 || line.find(" never came; the run ended ") == std::string::npos) {
+      return false;
+    }
+    at = end;
+  }
+  return true;
+}
+
 // The one clean ending that is not a complete run: the error ending's line, or one line before
-// the display is up; in either case only files of a complete run are there.
+// the display is up (then, for a run cut short, a line for each snapshot it never reached); in
+// either case only files of a complete run are there.
 void ExpectCleanEnding(const MemoryCase& testCase, const ChildRun& run, const std::string& folder,
                        const std::string& what) {
   if (CompleteRun(testCase, run, folder)) return;
@@ -74,7 +89,8 @@ void ExpectCleanEnding(const MemoryCase& testCase, const ChildRun& run, const st
     EXPECT_EQ(run.standardError.rfind(std::string(testCase.program) + ": Out of memory", 0), 0U)
         << what << ": " << run.Describe();
   }
-  EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1) << what << ": " << run.Describe();
+  EXPECT_GE(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1) << what << ": " << run.Describe();
+  EXPECT_TRUE(OnlyUnreachedSnapshotsAfterTheFirstLine(testCase.program, run.standardError)) << what << ": " << run.Describe();
 }
 
 class OutOfMemory : public ::testing::TestWithParam<MemoryCase> {};

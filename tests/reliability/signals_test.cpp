@@ -455,6 +455,7 @@ class ClosedTerminal : public ::testing::TestWithParam<ClosedCase> {};
 
 // Under nohup SIGHUP stays ignored, so the program itself finds the terminal gone: at its next
 // write (a program drawing all the time) or its next look for a key (the error ending's wait).
+// Nothing of its own is said; an error ending's message still is, where standard error goes.
 TEST_P(ClosedTerminal, UnderNohupEndsQuietlyWithStatusOne) {
   const ClosedCase& closed = GetParam();
   const std::string folder = testing::MakeTempDirectory(std::string("closed-") + closed.name);
@@ -465,7 +466,7 @@ TEST_P(ClosedTerminal, UnderNohupEndsQuietlyWithStatusOne) {
   job.CloseTerminal();
   const std::optional<int> status = job.NextStatus();
   ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << DescribeStatus(status);
-  EXPECT_EQ(testing::ReadFile(errors), "");
+  EXPECT_EQ(testing::ReadFile(errors), closed.inErrorEnding ? "Bad record number in module velmo3   at address 0000:0015\n" : "");
 }
 
 // Otherwise the hang-up signal ends it, and the status says so.

@@ -206,11 +206,11 @@ void TerminalHost::ReadInput() {
   for (;;) {
     struct pollfd input {inputFd_, POLLIN, 0};
     if (::poll(&input, 1, 0) <= 0) break;
-    // A hung-up or closed terminal: no key can ever come, nothing can be shown.
-    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) AbandonTerminal();
+    // A hung-up or closed terminal: no key can ever come, nothing can be shown; the run ends.
+    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return AbandonTerminal();
     if ((input.revents & POLLIN) == 0) break;
     const ssize_t got = ::read(inputFd_, buffer, sizeof buffer);
-    if (got < 0 && errno != EINTR && errno != EAGAIN) AbandonTerminal();
+    if (got < 0 && errno != EINTR && errno != EAGAIN) return AbandonTerminal();
     if (got <= 0) break;
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
     lastInput_ = Now();

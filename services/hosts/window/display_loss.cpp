@@ -1,8 +1,11 @@
 // The X connection's error handlers. Xlib calls the fatal one when the server's socket breaks;
-// it must not return (Xlib would exit), so it writes with write(2) and leaves with _exit. A
+// it must not return (Xlib would exit), so it writes with write(2), has the machine complete the
+// run's outputs without the host and leaves with _exit. A
 // refused request (another client destroyed our window) only sets a flag: the host ends the
 // program at its next event pump, through the usual ending.
 #include "hosts/window/display_loss.h"
+
+#include "machine/machine.h"
 
 #include <unistd.h>
 
@@ -30,7 +33,7 @@ void WriteError(const char* text) {
 #if VELMO_HAVE_X11
 int OnConnectionLost(::Display*) {
   ReportDisplayLoss();
-  ::_exit(1);
+  EndRunWithoutHost();
 }
 
 // Xlib's default would print the request and exit; SDL's safety net ends in that default too.

@@ -1,6 +1,6 @@
-// A display server that goes away ends the program at once, with a message on standard error
-// and status 1, instead of a hang or the X library's own terse exit; so does a window that
-// another client destroys.
+// A display server that goes away ends the program at once, its outputs completed, with a
+// message on standard error and status 1, instead of a hang or the X library's own terse exit;
+// so does a window that another client destroys.
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@
 #include "hosts/window/keys.h"
 #include "hosts/window/scaling.h"
 #include "hosts/window/screenshot.h"
+#include "machine/end_request.h"
 #include "machine/key_queue.h"
 
 namespace velmo {
@@ -73,7 +74,7 @@ void WindowHost::Close() {
 }
 
 void WindowHost::Show(const VisiblePicture& picture) {
-  if (!window_) return;
+  if (!window_ || lost_) return;
   for (; screenshotsAsked_ > 0; --screenshotsAsked_) SaveScreenshot(picture, programName_);
   const Clock::time_point now = Now();
   if (now - lastPresent_ < kPresentInterval) return;
@@ -85,7 +86,7 @@ void WindowHost::Show(const VisiblePicture& picture) {
 }
 
 void WindowHost::CollectKeys(KeyQueue& queue, long) {
-  if (!window_) return;
+  if (!window_ || lost_) return;
   const Clock::time_point now = Now();
   if (now - lastPump_ >= kPumpInterval) {
     lastPump_ = now;
@@ -96,8 +97,11 @@ void WindowHost::CollectKeys(KeyQueue& queue, long) {
 }
 
 bool WindowHost::WaitForKey() {
-  if (!window_) return false;
-  if (WindowLost()) throw ProgramExit{1};
+  if (!window_ || lost_) return false;
+  if (WindowLost()) {
+    Lose();
+    return false;
+  }
   if (!arrived_.empty() || closeRequested_) return true;
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, kWaitSliceMs) != 0) {
@@ -110,8 +114,14 @@ bool WindowHost::WaitForKey() {
 
 void WindowHost::PumpEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
-  if (WindowLost()) throw ProgramExit{1};
+  while (SDL_PollEvent(&event) != 0 && !lost_) HandleEvent(event);
+  if (WindowLost()) Lose();
+}
+
+// The run ends at the machine's next look, its outputs completed; nothing is drawn meanwhile.
+void WindowHost::Lose() {
+  lost_ = true;
+  RequestEndForLostDevice();
 }
 
 // A window manager keeps the minimum size; without one (or with one that ignores it) the window
@@ -130,7 +140,8 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       // connection to the display ended.
       if (!closeEventSeen_) {
         ReportDisplayLoss();
-        throw ProgramExit{1};
+        Lose();
+        break;
       }
       closeRequested_ = true;
       break;

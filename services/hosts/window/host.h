@@ -31,8 +31,9 @@ class WindowHost : public Host {
   void CollectKeys(KeyQueue& queue, long readNumber) override;
   // Waits up to a short slice for an event, keeping the window responsive.
   bool WaitForKey() override;
-  // True after the window's close button. A display server that went away ends the program
-  // from inside these calls: a message on standard error, then ProgramExit with status 1.
+  // True after the window's close button. A window or display server that went away is said on
+  // standard error from inside these calls, and the run ends with status 1 (its outputs
+  // completed).
   [[nodiscard]] bool CloseRequested() const override { return closeRequested_; }
   void Close() override;
 
@@ -44,6 +45,7 @@ class WindowHost : public Host {
   WindowHost(std::unique_ptr<SdlVideo> video, RenderPath path);
   void CreateWindow(const std::string& title);
   void PumpEvents();
+  void Lose();
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& event);
   void ToggleFullScreen();
@@ -62,6 +64,7 @@ class WindowHost : public Host {
   bool redrawAll_ = true;
   bool closeEventSeen_ = false;
   bool closeRequested_ = false;
+  bool lost_ = false;  // the window or the display went away
 };
 
 }  // namespace velmo

@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "errors.h"
 #include "hosts/window/host.h"
+#include "machine/end_request.h"
 #include "machine/key_queue.h"
 #include "machine/machine.h"
 #include "program.h"
@@ -142,20 +143,23 @@ TEST_F(DummyVideo, TheCloseButtonEndsTheProgramWithStatusZero) {
   EXPECT_EQ(status, 0);
 }
 
+// The run ends as EndProgram would, at the machine's next look, with status 1 and the message.
 TEST_F(DummyVideo, AQuitNoCloseButtonAskedForIsALostDisplayAndEndsWithStatusOne) {
-  std::unique_ptr<WindowHost> host = OpenHost();
-  ASSERT_NE(host, nullptr);
+  ClearEndRequest();
+  std::string why;
+  std::unique_ptr<WindowHost> host = WindowHost::Create(why);
+  ASSERT_NE(host, nullptr) << why;
+  Machine machine("velmo-test", std::move(host), Settings{});
+  MachineBinding binding(machine);
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   Push(quit);
   ::testing::internal::CaptureStderr();
-  int status = -1;
-  try {
-    Collect(*host);
-  } catch (const ProgramExit& exit) {
-    status = exit.status;
-  }
+  const int status = RunOnMachine(machine, [] {
+    for (;;) PollKey();  // a program that never gets its key
+  });
   const std::string errors = ::testing::internal::GetCapturedStderr();
+  ClearEndRequest();
   EXPECT_EQ(status, 1);
   EXPECT_NE(errors.find("velmo-test: the display server went away"), std::string::npos) << errors;
 }

@@ -1,5 +1,5 @@
 // Non-blocking frame output. Each write holds back a stop, so that the frame's bytes never
-// follow the restore into the shell's screen; a terminal that went away ends the program.
+// follow the restore into the shell's screen; a terminal that went away ends the run.
 #include "hosts/terminal/session/frame_output.h"
 
 #include <fcntl.h>
@@ -75,7 +75,9 @@ bool FrameOutput::Flush() {
     if (written < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) return false;
-      AbandonTerminal();
+      AbandonTerminal();  // the run ends at the machine's next look; nothing more is written
+      Drop();
+      return true;
     }
     sent_ += static_cast<std::size_t>(written);
   }

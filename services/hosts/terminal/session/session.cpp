@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "hosts/terminal/session/foreground.h"
+#include "machine/end_request.h"
 
 namespace velmo {
 namespace {
@@ -234,8 +235,19 @@ bool IgnoredAtStart(int signalNumber) {
   return ::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
+bool HandledAtStart(int signalNumber) {
+  struct sigaction current {};
+  return ::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler != SIG_DFL;
+}
+
 void InstallEndingHandler(int signalNumber) {
   if (!IgnoredAtStart(signalNumber)) Install(signalNumber, OnEndingSignal, SA_RESETHAND);
+}
+
+// An outside ending the program's entry catches already (SIGINT, SIGTERM, SIGHUP, SIGQUIT: the
+// run ends as EndProgram does, which gives the terminal back) stays with that handler.
+void InstallOutsideEndingHandler(int signalNumber) {
+  if (!HandledAtStart(signalNumber)) Install(signalNumber, OnEndingSignal, SA_RESETHAND);
 }
 
 // Installed once: a resume takes the terminal again under the same handlers.
@@ -243,7 +255,7 @@ void InstallHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  ForEachOutsideEnding(InstallEndingHandler);
+  ForEachOutsideEnding(InstallOutsideEndingHandler);
   for (const int signalNumber : kFaultSignals) InstallEndingHandler(signalNumber);
   Install(SIGTSTP, OnStop, 0);
   Install(SIGCONT, OnContinue, SA_RESTART);
@@ -307,7 +319,7 @@ void AnswersArrived() { answersAwaited.store(false); }
 
 void AbandonTerminal() {
   RestoreTerminal();
-  ::_exit(1);
+  RequestEndForLostDevice();
 }
 
 bool TakeResized() {

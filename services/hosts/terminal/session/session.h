@@ -12,8 +12,10 @@ namespace velmo {
 // process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGPIPE, the real-time
 // signals, ... and the faults SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL) gives the terminal back
 // first and then takes that action, so the exit status names the signal; one ignored when the
-// program started (nohup, a background job) stays ignored. SIGTSTP gives the terminal back while
-// the process is stopped.
+// program started (nohup, a background job) stays ignored, and one of SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT that the program's entry catches already (to end the run in order, which gives the
+// terminal back) stays with that handler. SIGTSTP gives the terminal back while the process is
+// stopped.
 bool TakeOverKeyboard(int inputFd, int outputFd);
 // Then the screen: the alternate screen, the cursor hidden.
 void TakeOverScreen();
@@ -34,9 +36,10 @@ void RestoreTerminal();
 void AwaitAnswers();
 void AnswersArrived();
 
-// The terminal went away (hung up, closed): restores what can still be restored and ends the
-// process at once with status 1, without a message, since there is nowhere left to show one.
-[[noreturn]] void AbandonTerminal();
+// The terminal went away (hung up, closed): restores what can still be restored and asks for the
+// run's end (status 1, RequestEndForLostDevice), which completes its outputs; nothing is written
+// to the terminal after.
+void AbandonTerminal();
 
 // Set by the signal handlers; read and cleared by the host at its next keyboard read.
 bool TakeResized();
