@@ -38,7 +38,10 @@ void OpenFile(const std::string& name, const Int16& fileNumber) {
   ChargeFileOpen();
   int error = OpenInTurn(machine.files, fileNumber, name);
   if (error == ENOENT) {
-    if (const int created = FileTable::CreateEmpty(name); created != 0) FailFileStep(created, FileStep::kCreate);
+    // Another run that found no file either may have made it since the look: then that one is
+    // opened, as if it had been there all along.
+    const int created = FileTable::CreateEmpty(name);
+    if (created != 0 && created != EEXIST) FailFileStep(created, FileStep::kCreate);
     error = OpenInTurn(machine.files, fileNumber, name);
   }
   if (error != 0) FailFileStep(error, FileStep::kOpen);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "errors.h"
 #include "files/target_check.h"
@@ -26,24 +27,29 @@ void ReportSettingError(const char* programName, const SettingError& error) {
 
 void ReportOutOfMemory(const char* programName) { std::fprintf(stderr, "%s: %s\n", programName, message::kOutOfMemory); }
 
-void CheckTarget(const char* setting, const std::string& path) {
+void CheckTarget(const char* setting, const std::string& path, std::vector<SettingError>& failures) {
   if (const int error = TryTarget(path); error != 0) {
-    throw SettingError(setting, "cannot write '" + path + "': " + std::strerror(error));
+    failures.emplace_back(setting, "cannot write '" + path + "': " + std::strerror(error));
   }
 }
 
 // Every snapshot and the recording are tried before the display is touched: one that could never
-// be written ends the run before it starts, not after it.
-void CheckOutputTargets(const Settings& settings) {
-  for (const SnapshotRequest& request : settings.snapshots) CheckTarget("VELMO_SNAP", request.path);
-  if (settings.recordPath) CheckTarget("VELMO_RECORD", *settings.recordPath);
+// be written ends the run before it starts, not after it, each such target with its own line.
+std::vector<SettingError> UnwritableTargets(const Settings& settings) {
+  std::vector<SettingError> failures;
+  for (const SnapshotRequest& request : settings.snapshots) CheckTarget("VELMO_SNAP", request.path, failures);
+  if (settings.recordPath) CheckTarget("VELMO_RECORD", *settings.recordPath, failures);
+  return failures;
 }
 
 int RunWithSettings(const char* programName, void (*mainRoutine)(), const HostFactory& makeHost,
                     const EnvironmentLookup& environment) {
   try {
     Settings settings = ReadSettings(environment);
-    CheckOutputTargets(settings);
+    if (const std::vector<SettingError> unwritable = UnwritableTargets(settings); !unwritable.empty()) {
+      for (const SettingError& error : unwritable) ReportSettingError(programName, error);
+      return kSettingErrorStatus;
+    }
     std::unique_ptr<PictureObserver> recorder = MakeRecorder(settings);
     std::unique_ptr<Host> host = makeHost(settings);
     if (!settings.speed) settings.speed = DefaultSpeed(*host);

@@ -19,6 +19,8 @@ constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 // Ordinary attributes: readable and writable by all, as far as the umask allows.
 constexpr mode_t kOrdinaryFileMode = 0666;
 
+FileTable::BeforeCreate beforeCreate = nullptr;
+
 // Opens `name` with `access`; a descriptor that is no regular file is closed again.
 int OpenRegular(const std::string& name, int access, int& descriptor) {
   descriptor = ::open(name.c_str(), access | kOpenFlags);
@@ -65,7 +67,10 @@ int FileTable::CheckWritable(const std::string& name) {
   return error;
 }
 
+void FileTable::SetBeforeCreate(BeforeCreate hook) { beforeCreate = hook; }
+
 int FileTable::CreateEmpty(const std::string& name) {
+  if (beforeCreate != nullptr) beforeCreate(name);
   // Created with a descriptor for reading: nothing could be written through it even by mistake.
   const int descriptor = ::open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | kOpenFlags, kOrdinaryFileMode);
   if (descriptor < 0) return errno;

@@ -55,6 +55,10 @@ class FileTable {
   // Creates `name` as an empty file with ordinary permissions, only if no file of that name
   // exists (EEXIST otherwise), and closes it again. Returns 0 or the errno.
   static int CreateEmpty(const std::string& name);
+  // A test's seam: called with the name just before CreateEmpty creates it, so that a test can
+  // put another run's file there between a run's look and its create. None in the programs.
+  using BeforeCreate = void (*)(const std::string& name);
+  static void SetBeforeCreate(BeforeCreate hook);
   [[nodiscard]] bool IsOpen(int fileNumber) const;
   // Fills `bytes` from byte `offset` of the open file `fileNumber`; bytes past the end of the
   // file read as 0. Returns 0 or the errno (EBADF when the number is not open).
