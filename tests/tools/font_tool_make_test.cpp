@@ -135,7 +135,11 @@ TEST_F(FontToolMake, FromBdfGlyphsSitOnTheBaseline) {
   std::ofstream(Path("small.bdf")) << kBdf;
   const auto run = Run({"make", "--from", "small.bdf", "out.qbf"});
   ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_NE(run.errors.find("no glyph for code 66"), std::string::npos) << run.errors;
+  // One line per run of missing codes: 33 to 64 (the space is no glyph), 66 to 102 and 104 to 126.
+  EXPECT_EQ(run.errors,
+            "velmo-font: no glyph for codes 33 to 64, left empty\n"
+            "velmo-font: no glyph for codes 66 to 102, left empty\n"
+            "velmo-font: no glyph for codes 104 to 126, left empty\n");
   const Records records(Path("out.qbf"));
   EXPECT_EQ(records[2], 3);   // half the space's advance of 6
   EXPECT_EQ(records[4], 99);  // codes 33 to 126 only

@@ -57,6 +57,19 @@ int ParseCode(const std::string& text) {
   return *code;
 }
 
+// One line per run of printable codes the source has no glyph for: "code 66", "codes 67 to 126".
+void SayMissingGlyphs(const SourceFont& font) {
+  for (int code = kFirstGlyphCode; code <= kLastAsciiCode; ++code) {
+    if (font.glyphs.count(code) != 0) continue;
+    int last = code;
+    while (last < kLastAsciiCode && font.glyphs.count(last + 1) == 0) ++last;
+    std::cerr << "velmo-font: no glyph for " << (last == code ? "code " + std::to_string(code) :
+                                                 "codes " + std::to_string(code) + " to " + std::to_string(last))
+              << ", left empty\n";
+    code = last;
+  }
+}
+
 int Make(const std::vector<std::string>& arguments) {
   std::string from = "builtin";
   std::optional<int> space, gap;
@@ -82,9 +95,7 @@ int Make(const std::vector<std::string>& arguments) {
   if (!output) throw UsageError("make needs an output file");
   const SourceFont font = from == "builtin" ? BuiltinFont() : LoadSourceFont(from);
   for (const std::string& note : font.notes) std::cerr << "velmo-font: " << note << '\n';
-  for (int code = kFirstGlyphCode; code <= kLastAsciiCode; ++code) {
-    if (font.glyphs.count(code) == 0) std::cerr << "velmo-font: no glyph for code " << code << ", left empty\n";
-  }
+  SayMissingGlyphs(font);
   FontMetrics metrics = DefaultMetrics(font);
   metrics.spaceAdvance = space.value_or(metrics.spaceAdvance);
   metrics.glyphGap = gap.value_or(metrics.glyphGap);
