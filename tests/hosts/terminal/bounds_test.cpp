@@ -1,0 +1,166 @@
+// What keeps the terminal host bounded whatever the terminal says or sends: pictures of pixels
+// only at whole-number scales within the room and the terminal's limit, symbols never finer
+// than the picture's pixels, the largest picture the terminal names read from its answer, and
+// overlong strings on input dropped in linear time with the key after them still a key.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+
+#include "hosts/terminal/description/graphics_probe.h"
+#include "hosts/terminal/input/keys.h"
+#include "hosts/terminal/painters/graphics_layout.h"
+#include "hosts/terminal/painters/picture.h"
+#include "test_support.h"
+
+namespace velmo {
+namespace {
+
+struct ScaleCase {
+  const char* name;
+  int pictureWidth;
+  int pictureHeight;
+  int spaceWidth;
+  int spaceHeight;
+  ScaledPicture expected;  // on 8x16 cells of a 200x100 terminal
+};
+
+void PrintTo(const ScaleCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class WholeScale : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(WholeScale, IsTheLargestThatFitsAsNearFourToThreeAsWholeNumbersGo) {
+  const ScaleCase& c = GetParam();
+  EXPECT_EQ(FitWholeScale(c.pictureWidth, c.pictureHeight, c.spaceWidth, c.spaceHeight, 4096, 8, 16, 100, 200), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WholeScale,
+    ::testing::Values(
+        // 640x480 once: 80 columns of 8, 30 rows of 16, centred in 200x100.
+        ScaleCase{"ExactlyOnce", 640, 480, 640, 480, {1, 1, 640, 480, {35, 60, 30, 80}}},
+        ScaleCase{"OnePixelShort", 640, 480, 639, 480, {}},
+        ScaleCase{"TwiceWithRoomToSpare", 640, 480, 1300, 1000, {2, 2, 1280, 960, {20, 20, 60, 160}}},
+        // Three times across has no room for three times down: twice keeps the shape.
+        ScaleCase{"WiderRoomKeepsTheShape", 640, 480, 2000, 1000, {2, 2, 1280, 960, {20, 20, 60, 160}}},
+        // 640x350 is shown at 4:3: once is nearest once, twice across nearest three times down.
+        ScaleCase{"EgaOnce", 640, 350, 700, 700, {1, 1, 640, 350, {39, 60, 22, 80}}},
+        ScaleCase{"EgaTwiceAcrossThriceDown", 640, 350, 1280, 1050, {2, 3, 1280, 1050, {17, 20, 66, 160}}},
+        // The text mode's 720x400 likewise: twice across, three times down.
+        ScaleCase{"TextModeTwiceAcross", 720, 400, 1500, 1200, {2, 3, 1440, 1200, {12, 10, 75, 180}}},
+        ScaleCase{"TextModeOnceWhereThreeTimesDownHasNoRoom", 720, 400, 1500, 1000, {1, 1, 720, 400, {37, 55, 25, 90}}},
+        // Our own bound: never over 4096 pixels a side, however large the room.
+        ScaleCase{"HugeRoomIsBounded", 640, 480, 1 << 30, 1 << 30, {6, 6, 3840, 2880, {0, 0, 180, 480}}}),
+    testing::CaseName());
+
+struct SymbolBoundCase {
+  const char* name;
+  int rows;
+  int columns;
+  int across;
+  int down;
+  CellBlock expected;
+};
+
+void PrintTo(const SymbolBoundCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class SymbolBound : public ::testing::TestWithParam<SymbolBoundCase> {};
+
+// 640x480 needs at most 640x240 half blocks or 320x160 sextants (of which 4:3 takes 320x120);
+// larger terminals centre that.
+TEST_P(SymbolBound, NeverFinerThanThePicturesPixels) {
+  const SymbolBoundCase& c = GetParam();
+  EXPECT_EQ(FitSymbolsInTerminal(c.rows, c.columns, 2.0, 640, 480, c.across, c.down), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SymbolBound,
+    ::testing::Values(SymbolBoundCase{"SmallTerminalAsBefore", 60, 160, 1, 2, {0, 0, 60, 160}},
+                      SymbolBoundCase{"HalfBlocksAt10000", 10000, 10000, 1, 2, {4880, 4680, 240, 640}},
+                      SymbolBoundCase{"HalfBlocksAt65535", 65535, 65535, 1, 2, {32647, 32447, 240, 640}},
+                      SymbolBoundCase{"SextantsAt65535", 65535, 65535, 2, 3, {32707, 32607, 120, 320}},
+                      SymbolBoundCase{"OneCell", 1, 1, 1, 2, {0, 0, 1, 1}}),
+    testing::CaseName());
+
+// xterm names the largest sixel picture it shows when asked "CSI ? 2 ; 1 S".
+TEST(LargestPictureAnswerTest, IsReadAndAFailedAnswerIsNot) {
+  ProbeReplyParser parser;
+  EXPECT_EQ(parser.Feed("\x1b[?2;0;1000;1000S\x1b[?62;4c"), "");
+  EXPECT_EQ(parser.Abilities().graphicWidth, 1000);
+  EXPECT_EQ(parser.Abilities().graphicHeight, 1000);
+  ProbeReplyParser failed;
+  EXPECT_EQ(failed.Feed("\x1b[?2;3;0S\x1b[?62;4c"), "");
+  EXPECT_EQ(failed.Abilities().graphicWidth, 0);
+  EXPECT_TRUE(failed.Abilities().answered);
+}
+
+// Named, a way that cannot show the adapter's largest mode (640x480) says why; auto never does.
+TEST(NoRoomRefusalTest, SaysWhatDoesNotFitWhere) {
+  TerminalPicture sixel(TerminalColourDepth::kTrueColour);
+  sixel.Choose(TerminalGraphics::kSixel, TerminalAbilities{true, false, true, 6, 13, 0, 0}, false, 6, 13);
+  EXPECT_EQ(sixel.NoRoomRefusal(25, 80),
+            "sixel: a 640x480 picture does not fit in the terminal's 480x312 pixels (choose auto, blocks or sextants)");
+  EXPECT_EQ(sixel.NoRoomRefusal(60, 160), "") << "960x767 pixels within xterm's 1000x1000";
+  TerminalPicture limited(TerminalColourDepth::kTrueColour);
+  limited.Choose(TerminalGraphics::kSixel, TerminalAbilities{true, false, true, 10, 20, 600, 600}, false, 10, 20);
+  EXPECT_EQ(limited.NoRoomRefusal(60, 160),
+            "sixel: the terminal shows pictures up to 600x600 pixels, and this one is 640x480 (choose auto, blocks or "
+            "sextants)");
+  TerminalPicture automatic(TerminalColourDepth::kTrueColour);
+  automatic.Choose(TerminalGraphics::kAuto, TerminalAbilities{true, false, true, 6, 13, 0, 0}, false, 6, 13);
+  EXPECT_EQ(automatic.Way(), PictureWay::kSixel);
+  EXPECT_EQ(automatic.NoRoomRefusal(25, 80), "");
+}
+
+struct FloodCase {
+  const char* name;
+  std::string opening;  // then a long run of 'a', then `closing`, then the key "q"
+  std::string closing;
+  bool quiet;  // the input goes quiet before the key (the string is dropped unterminated)
+};
+
+void PrintTo(const FloodCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class InputFlood : public ::testing::TestWithParam<FloodCase> {};
+
+// 4 MB fed as a terminal's reads bring them (256 bytes a time); the key after it arrives, and
+// the decoder keeps nothing of the flood.
+TEST_P(InputFlood, IsDroppedInLinearTimeAndTheKeyAfterItArrives) {
+  const FloodCase& c = GetParam();
+  TerminalKeyDecoder decoder;
+  const std::string filler(256, 'a');
+  const auto start = std::chrono::steady_clock::now();
+  decoder.Feed(c.opening);
+  for (int i = 0; i < 4 * 4096; ++i) decoder.Feed(filler);
+  decoder.Feed(c.closing);
+  if (c.quiet) decoder.FlushPending();
+  decoder.Feed("q");
+  decoder.FlushPending();
+  const auto took = std::chrono::steady_clock::now() - start;
+  const std::vector<std::string> keys = decoder.TakeKeys();
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.back(), "q");
+  EXPECT_LE(keys.size(), 2U) << "the flood is no keys (at most one unknown one)";
+  EXPECT_FALSE(decoder.HasPending());
+  EXPECT_LT(took, std::chrono::seconds(5)) << "not hung";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputFlood,
+    ::testing::Values(FloodCase{"UnterminatedOsc", "\x1b]", "", true}, FloodCase{"UnterminatedDcs", "\x1bP", "", true},
+                      FloodCase{"UnterminatedApc", "\x1b_", "", true}, FloodCase{"UnterminatedPm", "\x1b^", "", true},
+                      FloodCase{"OscEndedByBel", "\x1b]", "\a", false},
+                      FloodCase{"DcsEndedByStringTerminator", "\x1bP", "\x1b\\", false}),
+    testing::CaseName());
+
+// The string terminator's backslash in the next read still ends the dropped string.
+TEST(InputFloodTest, AStringTerminatorSplitAcrossReadsEndsTheDroppedString) {
+  TerminalKeyDecoder decoder;
+  decoder.Feed("\x1b]" + std::string(10000, 'x') + "\x1b");
+  decoder.Feed("\\q");
+  decoder.FlushPending();
+  EXPECT_EQ(decoder.TakeKeys(), std::vector<std::string>{"q"});
+}
+
+}  // namespace
+}  // namespace velmo

@@ -1,0 +1,124 @@
+// The programs as jobs of an interactive shell in tmux: started in the background they are
+// stopped by the terminal before they change or ask it anything, and the shell works on; `fg`
+// brings the picture, Ctrl+Z gives the terminal back, `bg` stops them again, and the end leaves
+// the shell's terminal as it was. Nothing the program asks the terminal reaches the shell as
+// typed input. Skipped without tmux or bash.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <thread>
+
+#include "test_support.h"
+#include "window_test_support.h"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct JobCase {
+  const char* name;
+  const char* program;
+  const char* endKey;
+};
+
+void PrintTo(const JobCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class Job : public ::testing::TestWithParam<JobCase> {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"tmux", "bash"}) {
+      if (!testing::live::CommandExists(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    folder_ = testing::MakeTempDirectory(std::string("job-") + GetParam().name);
+    std::filesystem::copy_file(std::string(VELMO_BIN_DIR) + "/../share/velmo.qbf", folder_ + "/velmo.qbf");
+    socket_ = "velmo-job-" + std::to_string(::getpid()) + "-" + GetParam().name;
+    const std::string shell = "cd " + folder_ + " && exec env -i HOME=" + folder_ +
+                              " PATH=/usr/bin:/bin TERM=tmux-256color VELMO_HOST=terminal PS1=ready: bash --norc --noprofile -i";
+    ASSERT_TRUE(Tmux("new-session -d -s main -x 120 -y 40 '" + shell + "'").succeeded);
+    ASSERT_TRUE(WaitForPane([](const std::string& text) { return text.find("ready:") != std::string::npos; }));
+  }
+  void TearDown() override {
+    if (!socket_.empty()) Tmux("kill-server");
+  }
+
+  testing::live::CommandResult Tmux(const std::string& arguments) {
+    return testing::live::RunOnDisplay("", "tmux -L " + socket_ + " -f /dev/null " + arguments);
+  }
+  std::string Pane() { return Tmux("capture-pane -p -t main").output; }
+  std::string Format(const std::string& format) {
+    std::string out = Tmux("display-message -p -t main '" + format + "'").output;
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  bool WaitForPane(const std::function<bool(const std::string&)>& shown) {
+    for (int i = 0; i < 100; ++i) {
+      if (shown(Pane())) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  bool WaitForFormat(const std::string& format, const std::string& value) {
+    for (int i = 0; i < 100; ++i) {
+      if (Format(format) == value) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  // Types a command at the shell and waits for what it prints; the shell's terminal is as found
+  // when the output is exactly that line (no answer of the terminal's was typed before it).
+  ::testing::AssertionResult ShellWorks(const std::string& word) {
+    Tmux("send-keys -t main 'echo " + word + "' Enter");
+    if (!WaitForPane([&](const std::string& text) { return text.find("\n" + word + "\n") != std::string::npos; })) {
+      return ::testing::AssertionFailure() << "the shell did not answer: " << Pane();
+    }
+    if (Format("#{alternate_on}") != "0") return ::testing::AssertionFailure() << "on the alternate screen";
+    if (Format("#{cursor_flag}") != "1") return ::testing::AssertionFailure() << "the cursor is hidden";
+    return ::testing::AssertionSuccess();
+  }
+  bool StoppedJobListed() {
+    Tmux("send-keys -t main 'jobs' Enter");
+    return WaitForPane([](const std::string& text) { return text.rfind("Stopped") != std::string::npos; });
+  }
+
+  std::string folder_;
+  std::string socket_;
+};
+
+TEST_P(Job, InTheBackgroundLeavesTheShellsTerminalAloneAndInTheForegroundRuns) {
+  const JobCase& c = GetParam();
+  Tmux("send-keys -t main 'clear; " + testing::live::Binary(c.program) + " &' Enter");
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_TRUE(ShellWorks("typed-at-shell-1"));
+  EXPECT_TRUE(StoppedJobListed()) << Pane();
+
+  Tmux("send-keys -t main 'fg' Enter");
+  EXPECT_TRUE(WaitForFormat("#{alternate_on}", "1")) << "taken over once in the foreground";
+  EXPECT_TRUE(WaitForPane([](const std::string& text) { return text.find("ready:") == std::string::npos && text.find_first_not_of(" \n") != std::string::npos; }))
+      << "the whole picture drawn: " << Pane();
+
+  Tmux("send-keys -t main C-z");
+  EXPECT_TRUE(WaitForFormat("#{alternate_on}", "0")) << "given back for the stop";
+  EXPECT_TRUE(ShellWorks("typed-at-shell-2"));
+  Tmux("send-keys -t main 'bg' Enter");
+  std::this_thread::sleep_for(1000ms);
+  EXPECT_TRUE(ShellWorks("typed-at-shell-3")) << "continued in the background, it is stopped again";
+
+  Tmux("send-keys -t main 'fg' Enter");
+  EXPECT_TRUE(WaitForFormat("#{alternate_on}", "1"));
+  std::this_thread::sleep_for(500ms);
+  Tmux("send-keys -t main " + std::string(c.endKey));
+  EXPECT_TRUE(WaitForFormat("#{alternate_on}", "0"));
+  Tmux("send-keys -t main 'echo ended-with-$?' Enter");
+  EXPECT_TRUE(WaitForPane([](const std::string& text) { return text.find("\nended-with-0\n") != std::string::npos; })) << Pane();
+  EXPECT_TRUE(ShellWorks("typed-at-shell-4"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Job,
+                         ::testing::Values(JobCase{"Velmo1", "velmo1", "x"}, JobCase{"Velmo2", "velmo2", "x"},
+                                           JobCase{"Velmo3", "velmo3", "q"}),
+                         testing::CaseName());
+
+}  // namespace
+}  // namespace velmo
