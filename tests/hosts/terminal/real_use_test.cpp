@@ -128,15 +128,23 @@ void PrintTo(const StallCase& testCase, std::ostream* out) { *out << testCase.na
 
 class StalledOutput : public ::testing::TestWithParam<StallCase> {};
 
-// The terminal stops reading for three seconds while the program keeps drawing: the key still
-// ends it at once (the bound is half a second; 2 s here proves it is not hung), and what
-// the terminal reads after holds the restore.
+// The terminal stops reading while the program keeps drawing, until its buffers are full: the
+// key still ends it at once (2 s here proves it is not hung; the time is measured by hand), and
+// what the terminal reads after holds the restore.
 TEST_P(StalledOutput, AKeyStillEndsTheProgramAndTheRestoreFollows) {
   const StallCase& c = GetParam();
   TerminalProgram program(c.program, 60, 160, {});
   program.ReadFor(1500ms);
   ASSERT_FALSE(program.Ended());
-  std::this_thread::sleep_for(3s);  // nothing read: the terminal's buffer fills up
+  // Nothing read: the terminal's buffers fill up until it takes no more output.
+  bool stalled = false;
+  for (int i = 0; i < 300 && !stalled; ++i) {
+    std::this_thread::sleep_for(50ms);
+    struct pollfd output {program.Terminal().Slave(), POLLOUT, 0};
+    stalled = ::poll(&output, 1, 0) == 0;
+  }
+  ASSERT_TRUE(stalled) << "the terminal's buffers never filled";
+  std::this_thread::sleep_for(500ms);
   ASSERT_FALSE(program.Ended());
   ASSERT_TRUE(program.Terminal().Write(c.endKey));
   EXPECT_TRUE(program.EndsWithin(2s, false)) << "ended although its output is not read";
@@ -171,7 +179,7 @@ class AnySize : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(AnySize, StaysBoundedAndEndsOnQ) {
   const SizeCase& c = GetParam();
   TerminalProgram program("velmo3", c.rows, c.columns, {std::string("VELMO_TERMINAL_GRAPHICS=") + c.graphics});
-  program.ReadFor(2s);
+  program.ReadFor(1200ms);
   if (c.status == 2) {
     EXPECT_TRUE(program.EndsWithin(2s, true));
     EXPECT_EQ(program.ExitStatus(), 2);
