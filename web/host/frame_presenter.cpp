@@ -1,10 +1,12 @@
-// Frame hand-over: the program copies the rendered page into the bridge and marks it ready; the
-// page paints it and marks it free again.
+// Frame hand-over: the program copies the rows of the picture that changed into the bridge,
+// lists them, and marks the frame ready; the page paints those rows and marks it free again.
 #include "frame_presenter.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "browser_waits.h"
+#include "row_spans.h"
 
 namespace velmo {
 namespace {
@@ -28,10 +30,20 @@ bool FramePresenter::PresentAndWait(const VisiblePicture& picture, double timeou
   return WaitForState(FrameState::kFree, timeoutMs);
 }
 
-// The page gets the whole picture each time: the copy is small beside the page's own painting.
+// What changed since the last frame handed: a frame with nothing new lists no rows.
 void FramePresenter::Hand(const VisiblePicture& picture) {
   const IndexedImage& image = picture.Image();
-  std::memcpy(bridge_.pixels, image.pixels.data(), image.pixels.size());
+  if (image.pixels.size() > sizeof bridge_.pixels) throw std::length_error("picture larger than the page's frame");
+  const PictureChanges changes = viewer_.Look(picture);
+  const std::vector<RowSpan> spans = FitRowSpans(changes.pixelRows, BrowserBridge::kMaxRowSpans);
+  const auto rowBytes = static_cast<std::size_t>(image.width);
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const auto first = static_cast<std::size_t>(spans[i].first);
+    const auto end = static_cast<std::size_t>(spans[i].end);
+    std::memcpy(bridge_.pixels + first * rowBytes, image.pixels.data() + first * rowBytes, (end - first) * rowBytes);
+    bridge_.rowSpans[i * 2] = spans[i].first;
+    bridge_.rowSpans[i * 2 + 1] = spans[i].end;
+  }
   for (std::size_t i = 0; i < picture.Palette().size(); ++i) {
     const Rgb colour = picture.Palette()[i];
     bridge_.palette[i * 3] = colour.r;
@@ -40,10 +52,11 @@ void FramePresenter::Hand(const VisiblePicture& picture) {
   }
   bridge_.frameWidth.store(image.width);
   bridge_.frameHeight.store(image.height);
+  bridge_.frameWhole.store(changes.everything ? 1 : 0);
+  bridge_.rowSpanCount.store(static_cast<std::int32_t>(spans.size()));
   bridge_.framesPresented.fetch_add(1);
   bridge_.frameState.store(static_cast<std::int32_t>(FrameState::kReady));
   WakeWaiters(bridge_.frameState);
-  viewer_.Look(picture);
 }
 
 bool FramePresenter::WaitForState(FrameState wanted, double timeoutMs) {

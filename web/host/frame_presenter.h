@@ -1,5 +1,6 @@
 // Hands frames of the visible page to the page's main thread through the bridge: at most 60 a
-// second, only when the page changed, and never while the page is still painting the last one.
+// second, only when the picture changed, only its changed rows, and never while the page is
+// still painting the last one.
 #pragma once
 
 #include <chrono>

@@ -43,7 +43,7 @@ function makeRun(name, isShown) {
     settings,
     holdAtRead,
     font: fontFile,
-    paint: (...frame) => { if (isShown()) painter.paint(...frame); },
+    paint: (frame) => { if (isShown()) painter.paint(frame); },
     onMessage: (line) => { if (isShown()) showMessage(line); },
     onChange: () => { if (isShown()) update(); },
   });
@@ -166,6 +166,8 @@ window.velmoPage = {
   },
   resume: () => control.current?.resume(),
   run: choose,
+  // What the painter painted so far: frames taken, picture rows, putImageData calls.
+  painted: () => ({ ...painter.counts }),
 };
 
 const requested = address.get('program');

@@ -1,45 +1,89 @@
-// Paints the program's frames (colour indices and a 16-colour palette) onto the screen canvas,
-// and sizes the canvas to the 4:3 shape of a VGA monitor with sharp pixels.
+// Paints the program's frames (colour indices and a 16-colour palette, of any size) onto the
+// screen canvas, only the rows that changed, and sizes the canvas to the 4:3 shape of a VGA
+// monitor with sharp pixels (nearest neighbour: the browser scales the picture-sized canvas).
 
-const VGA_WIDTH = 640;
-const VGA_HEIGHT = 480;
+const MONITOR_WIDTH = 640;
+const MONITOR_HEIGHT = 480;
 
 export class ScreenPainter {
   constructor(canvas) {
     this.canvas = canvas;
-    this.context = canvas.getContext('2d', { alpha: false });
-    this.image = null;
-    this.colours = new Uint32Array(16);
+    // Desynchronized: the canvas hands its frames to the compositor itself, not through the
+    // page's own frame, which costs Chromium about a quarter less CPU per frame.
+    this.context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+    this.width = 0;
+    this.height = 0;
+    this.image = null;  // the whole picture in RGBA, as last painted
+    this.rgba = null;
+    this.colours = new Uint32Array(16).fill(0xff000000);  // opaque black, as the palette's zeros
+    this.palette = new Uint8Array(16 * 3);
+    // What was painted, for tests and measurements: frames taken, picture rows painted, and
+    // the putImageData calls that painted them.
+    this.counts = { frames: 0, rows: 0, draws: 0 };
     this.paint = this.paint.bind(this);
   }
 
-  // `pixels` may be longer than width * height (the bridge's whole buffer); `palette` is RGB.
-  paint(width, height, pixels, palette) {
-    if (this.canvas.width !== width || this.canvas.height !== height) {
-      this.canvas.width = width;
-      this.canvas.height = height;
-      this.image = null;
+  // frame: { width, height, pixels, palette, whole, rowSpans } as the bridge lends it.
+  paint({ width, height, pixels, palette, whole, rowSpans }) {
+    this.counts.frames += 1;
+    let all = this.takePalette(palette) || whole;
+    if (width !== this.width || height !== this.height || this.canvas.width !== width || this.canvas.height !== height) {
+      this.resize(width, height);
+      all = true;
     }
-    this.image ??= this.context.createImageData(width, height);
+    if (all) {
+      this.paintRows(pixels, 0, height);
+      return;
+    }
+    for (let i = 0; i + 1 < rowSpans.length; i += 2) {
+      const first = Math.max(0, rowSpans[i]);
+      const end = Math.min(height, rowSpans[i + 1]);
+      if (first < end) this.paintRows(pixels, first, end);
+    }
+  }
+
+  resize(width, height) {
+    this.width = width;
+    this.height = height;
+    this.canvas.width = width;
+    this.canvas.height = height;
+    this.image = new ImageData(width, height);
+    this.rgba = new Uint32Array(this.image.data.buffer);
+  }
+
+  // True when the palette differs from the one the picture was painted in.
+  takePalette(palette) {
+    let changed = false;
+    for (let i = 0; i < 48; i += 1) {
+      if (this.palette[i] !== palette[i]) changed = true;
+    }
+    if (!changed) return false;
+    this.palette.set(palette.subarray(0, 48));
     for (let i = 0; i < 16; i += 1) {
       // ImageData is bytes R, G, B, A: as little-endian 32-bit words, A B G R.
       this.colours[i] = (0xff000000 | (palette[i * 3 + 2] << 16) | (palette[i * 3 + 1] << 8) | palette[i * 3]) >>> 0;
     }
-    const rgba = new Uint32Array(this.image.data.buffer);
-    const count = width * height;
-    for (let i = 0; i < count; i += 1) rgba[i] = this.colours[pixels[i] & 15];
-    this.context.putImageData(this.image, 0, 0);
+    return true;
+  }
+
+  // Rows [first, end) of the picture, converted to RGBA and put on the canvas in one call.
+  paintRows(pixels, first, end) {
+    const { rgba, colours } = this;
+    for (let i = first * this.width, last = end * this.width; i < last; i += 1) rgba[i] = colours[pixels[i] & 15];
+    this.context.putImageData(this.image, 0, 0, 0, first, this.width, end - first);
+    this.counts.rows += end - first;
+    this.counts.draws += 1;
   }
 }
 
 // CSS size of the screen within `availableWidth` x `availableHeight` CSS pixels: 4:3, and a whole
 // multiple of 640x480 device pixels when one fills at least three quarters of the space, so that
-// every pixel is equally wide; otherwise, and always in full screen, as large as fits
-// (nearest-neighbour scaling).
+// the 640-dot modes' pixels are equally wide; otherwise, and always in full screen, as large as
+// fits.
 export function screenSize(availableWidth, availableHeight, devicePixelRatio = 1, { fullScreen = false } = {}) {
-  const fit = Math.max(0, Math.min(availableWidth / VGA_WIDTH, availableHeight / VGA_HEIGHT));
+  const fit = Math.max(0, Math.min(availableWidth / MONITOR_WIDTH, availableHeight / MONITOR_HEIGHT));
   const wholeScale = Math.floor(fit * devicePixelRatio);
   const whole = !fullScreen && wholeScale >= 1 && wholeScale >= 0.75 * fit * devicePixelRatio;
-  const width = whole ? (VGA_WIDTH * wholeScale) / devicePixelRatio : VGA_WIDTH * fit;
+  const width = whole ? (MONITOR_WIDTH * wholeScale) / devicePixelRatio : MONITOR_WIDTH * fit;
   return { width, height: (width * 3) / 4 };
 }

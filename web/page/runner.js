@@ -28,7 +28,7 @@ function loadFactory(name) {
 
 export class ProgramRun {
   // options: settings (VELMO_* values), holdAtRead (0: never), font (a promise of the font's
-  // bytes or null), paint(width, height, pixels, palette), onMessage(line), onChange(run).
+  // bytes or null), paint(frame) (see Bridge.paintFrame), onMessage(line), onChange(run).
   constructor(name, options) {
     this.name = name;
     this.options = options;
