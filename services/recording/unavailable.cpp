@@ -6,7 +6,9 @@
 namespace velmo {
 
 std::unique_ptr<PictureObserver> MakeRecorder(const Settings& settings) {
-  if (settings.recordPath) throw SettingError("VELMO_RECORD", "recordings are not built into this program");
+  if (settings.recordPath) {
+    throw SettingError("VELMO_RECORD", "recordings are not available in the browser: it has no folder to write them to");
+  }
   return nullptr;
 }
 

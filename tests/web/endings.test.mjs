@@ -5,19 +5,36 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { describeEachBuild, pageState, waitForPhase } from './support.mjs';
 
+// Each ends the run before the display is touched: nothing is painted, and the page shows the
+// one line that names the setting.
 const SETTING_ERRORS = [
-  { name: 'an unknown key name', query: { VELMO_KEYS: '5:nosuchkey' }, message: /VELMO_KEYS: unknown key 'nosuchkey'/ },
-  { name: 'a bad time of day', query: { VELMO_CLOCK: '25:00:00.00' }, message: /VELMO_CLOCK/ },
+  { name: 'an unknown key name', query: { VELMO_KEYS: '5:nosuchkey' }, line: /^velmo1: VELMO_KEYS: unknown key 'nosuchkey'/ },
+  { name: 'a bad time of day', query: { VELMO_CLOCK: '25:00:00.00' }, line: /^velmo1: VELMO_CLOCK: / },
+  { name: 'a bad terminal graphics kind', query: { VELMO_TERMINAL_GRAPHICS: 'ascii' }, line: /^velmo1: VELMO_TERMINAL_GRAPHICS: / },
   {
     name: 'a host the browser build lacks',
     query: { VELMO_HOST: 'terminal' },
-    message: /VELMO_HOST: the terminal host is not built into the browser build/,
+    line: /^velmo1: VELMO_HOST: the terminal host is not built into the browser build$/,
   },
+  // The page's files are in its memory and gone when it ends: no output a user could see.
+  ...['3:screen.png', 'end:screen.txt', '5:a.txt,end:b.png'].map((plan) => ({
+    name: `a snapshot plan ${plan}, which the browser cannot write where a user sees it`,
+    query: { VELMO_SNAP: plan },
+    line: /^velmo1: VELMO_SNAP: snapshots are not available in the browser: it has no folder to write them to$/,
+  })),
   {
-    name: 'a PNG snapshot, which the browser cannot write',
-    query: { VELMO_SNAP: '3:screen.png' },
-    message: /VELMO_SNAP: PNG snapshots are not available in the browser/,
+    name: 'a recording, which the browser cannot write where a user sees it',
+    query: { VELMO_RECORD: 'velmo1.gif' },
+    line: /^velmo1: VELMO_RECORD: recordings are not available in the browser: it has no folder to write them to$/,
   },
+];
+
+// Settings the page takes as the window does: the page is the window, and the terminal's way of
+// drawing pictures has nothing to draw on.
+const TAKEN_SETTINGS = [
+  { VELMO_HOST: 'window' },
+  { VELMO_HOST: 'auto' },
+  { VELMO_TERMINAL_GRAPHICS: 'sixel' },
 ];
 
 describeEachBuild('endings in the page', (open, { buildKind }) => {
@@ -32,12 +49,25 @@ describeEachBuild('endings in the page', (open, { buildKind }) => {
     }
   }
 
-  for (const { name, query, message } of SETTING_ERRORS) {
-    test(`${name} ends with exit status 2 and says why`, () => withPage({ program: 'velmo1', ...query }, async (page) => {
+  for (const { name, query, line } of SETTING_ERRORS) {
+    test(`${name} ends with exit status 2 and says why in one line`, () => withPage({ program: 'velmo1', ...query }, async (page) => {
       const ended = await waitForPhase(page, 'ended');
       assert.equal(ended.exitStatus, 2);
-      assert.match(await page.textContent('#messages'), message);
+      assert.equal(ended.framesPresented, 0);
+      const lines = (await page.textContent('#messages')).split('\n').filter((text) => text !== '');
+      assert.equal(lines.length, 1, lines.join('\n'));
+      assert.match(lines[0], line);
     }));
+  }
+
+  for (const setting of TAKEN_SETTINGS) {
+    const [[name, value]] = Object.entries(setting);
+    test(`${name}=${value} is taken: velmo1 runs and ends on its key`, () =>
+      withPage({ program: 'velmo1', VELMO_SPEED: 'max', VELMO_KEYS: '20:x', ...setting }, async (page) => {
+        const ended = await waitForPhase(page, 'ended');
+        assert.deepEqual([ended.exitStatus, ended.keyboardReads], [0, 20]);
+        assert.equal(await page.textContent('#messages'), '');
+      }));
   }
 
   test('a scripted key from the address ends velmo1, and Run again starts it anew', () =>

@@ -1,5 +1,6 @@
 // Host selection in the browser build: the page is the display. The headless and terminal hosts
-// are not built in (the headless one would show nothing and, without threads, freeze the page).
+// are not built in (the headless one would show nothing and, without threads, freeze the page),
+// and a setting whose output would land where no user can see it is refused like a bad value.
 #include "hosts/make_host.h"
 
 #include "browser_bridge.h"
@@ -17,6 +18,10 @@ std::unique_ptr<Host> MakeHost(const Settings& settings) {
     case HostKind::kAuto:
     case HostKind::kWindow:
       break;
+  }
+  // The program's files live in the page's memory and are gone when it ends.
+  if (!settings.snapshots.empty()) {
+    throw SettingError("VELMO_SNAP", "snapshots are not available in the browser: it has no folder to write them to");
   }
   return std::make_unique<BrowserHost>(Bridge(), settings.keys);
 }

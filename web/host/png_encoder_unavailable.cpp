@@ -1,5 +1,5 @@
-// The browser build has no PNG library: an indexed snapshot is refused as a setting error, so
-// the run ends with exit status 2 and says why. Text snapshots still work.
+// The services' PNG seam in the browser build, which has no libpng. The page refuses every
+// snapshot before the program starts (make_host.cpp), so this is never reached there.
 #include "snapshot/png_encoder.h"
 
 #include "errors.h"

@@ -166,8 +166,9 @@ window.velmoPage = {
   },
   resume: () => control.current?.resume(),
   run: choose,
-  // What the painter painted so far: frames taken, picture rows, putImageData calls.
-  painted: () => ({ ...painter.counts }),
+  // What the painter painted so far: frames taken, picture rows, putImageData calls, and the
+  // times each row of the picture now shown was painted.
+  painted: () => ({ ...painter.counts, rowCounts: Array.from(painter.rowCounts) }),
 };
 
 const requested = address.get('program');

@@ -17,9 +17,10 @@ export class ScreenPainter {
     this.rgba = null;
     this.colours = new Uint32Array(16).fill(0xff000000);  // opaque black, as the palette's zeros
     this.palette = new Uint8Array(16 * 3);
-    // What was painted, for tests and measurements: frames taken, picture rows painted, and
-    // the putImageData calls that painted them.
+    // What was painted, for tests and measurements: frames taken, picture rows painted, the
+    // putImageData calls that painted them, and how often each row of the picture was painted.
     this.counts = { frames: 0, rows: 0, draws: 0 };
+    this.rowCounts = new Uint32Array(0);
     this.paint = this.paint.bind(this);
   }
 
@@ -49,6 +50,7 @@ export class ScreenPainter {
     this.canvas.height = height;
     this.image = new ImageData(width, height);
     this.rgba = new Uint32Array(this.image.data.buffer);
+    this.rowCounts = new Uint32Array(height);
   }
 
   // True when the palette differs from the one the picture was painted in.
@@ -73,6 +75,7 @@ export class ScreenPainter {
     this.context.putImageData(this.image, 0, 0, 0, first, this.width, end - first);
     this.counts.rows += end - first;
     this.counts.draws += 1;
+    for (let row = first; row < end; row += 1) this.rowCounts[row] += 1;
   }
 }
 
