@@ -16,14 +16,15 @@ export function findChromium() {
 }
 
 // playwright gives every launch a new, empty profile folder. The sandbox stays on unless we
-// run as root, where Chromium cannot start with it.
-export function launchChromium() {
+// run as root, where Chromium cannot start with it. Without a GPU unless `gpu` (then Chromium
+// starts its GPU process, a software one on a machine without a GPU).
+export function launchChromium({ gpu = false } = {}) {
   return chromium.launch({
     executablePath: findChromium(),
     headless: true,
     chromiumSandbox: process.getuid?.() !== 0,
     args: [
-      '--disable-gpu', '--no-first-run', '--disable-background-networking',
+      ...(gpu ? [] : ['--disable-gpu']), '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--disable-quic', '--disable-default-apps',
     ],
   });
