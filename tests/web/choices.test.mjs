@@ -138,11 +138,12 @@ describeEachBuild('the chosen program runs', (open) => {
     await assertFirstKeyEnds(page, 'velmo1');
   }));
 
-  test('in velmo3\'s error ending, Stop ends it with status 0, and Run starts it anew', () =>
+  // The error came first: closing its ending keeps the error's status, as in the window.
+  test('in velmo3\'s error ending, Stop ends it with the error\'s status 1, and Run starts it anew', () =>
     withPage(openInErrorEnding(open), async (page) => {
       await page.click('#stop');
       const stopped = await waitForPhase(page, 'ended', KEY_ENDS_WITHIN_MS);
-      assert.deepEqual([stopped.program, stopped.exitStatus], ['velmo3', 0]);
+      assert.deepEqual([stopped.program, stopped.exitStatus], ['velmo3', 1]);
       await page.click('#run');
       await page.waitForFunction(() => window.velmoPage.state()?.phase === 'running');
       assert.equal((await pageState(page)).program, 'velmo3');
