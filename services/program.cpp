@@ -50,11 +50,12 @@ int RunWithSettings(const char* programName, void (*mainRoutine)(), const HostFa
       for (const SettingError& error : unwritable) ReportSettingError(programName, error);
       return kSettingErrorStatus;
     }
-    std::unique_ptr<PictureObserver> recorder = MakeRecorder(settings);
     std::unique_ptr<Host> host = makeHost(settings);
     if (!settings.speed) settings.speed = DefaultSpeed(*host);
     Machine machine(programName, std::move(host), settings);
-    if (recorder) machine.Observe(std::move(recorder));
+    // Made once the host is open (its target was tried above), so that a display lost while the
+    // window opens, which ends the process from inside the display library, leaves no file.
+    if (std::unique_ptr<PictureObserver> recorder = MakeRecorder(settings)) machine.Observe(std::move(recorder));
     MachineBinding binding(machine);
     try {
       return RunOnMachine(machine, mainRoutine);

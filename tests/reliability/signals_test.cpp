@@ -18,12 +18,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "font_test_records.h"
+#include "recording_gif_reader.h"
 #include "pseudo_terminal.h"
 #include "test_support.h"
 
@@ -265,6 +268,69 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"ProfText", "velmo1", SIGPROF, nullptr},
                       EndingCase{"PipeGraphics", "velmo3", SIGPIPE, nullptr},
                       EndingCase{"RealTimeText", "velmo1", SIGRTMIN + 1, nullptr}),
+    testing::CaseName());
+
+// The same endings during a recorded run, and the terminal closing (with SIGHUP ignored, as
+// under nohup, or not): the run ends as EndProgram does, so the recording is complete under its
+// name and the end snapshot is there, with no temporary file left.
+struct RecordedCase {
+  const char* name;
+  const char* program;
+  int signalNumber;        // the signal sent or typed; 0 for a closed terminal
+  const char* typed;       // the key that makes the terminal send it, or nullptr
+  bool hangUpIgnored;      // closed terminal: SIGHUP ignored from the start
+};
+
+void PrintTo(const RecordedCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class RecordedEndings : public ::testing::TestWithParam<RecordedCase> {};
+
+TEST_P(RecordedEndings, KeepTheRecordingAndTheEndSnapshot) {
+  const RecordedCase& ending = GetParam();
+  const std::string folder = testing::MakeTempDirectory(std::string("recorded-") + ending.name);
+  std::filesystem::copy_file(std::string(VELMO_BIN_DIR) + "/../share/velmo.qbf", folder + "/velmo.qbf");
+  std::vector<int> ignored;
+  if (ending.hangUpIgnored) ignored.push_back(SIGHUP);
+  TerminalJob job({ending.program, folder, {"VELMO_RECORD=run.gif", "VELMO_SNAP=end:end.txt"}, 25, 80, ignored,
+                   folder + ".stderr"});
+  ASSERT_TRUE(job.ReadUntil(kFrameEnd)) << job.Tail();
+  ::usleep(300'000);
+  if (ending.signalNumber == 0) {
+    job.CloseTerminal();
+  } else if (ending.typed != nullptr) {
+    job.Send(ending.typed);
+  } else {
+    job.Signal(ending.signalNumber);
+  }
+  const std::optional<int> status = job.NextStatus();
+  ASSERT_TRUE(status) << "still running";
+  if (ending.signalNumber != 0) {
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == ending.signalNumber) << DescribeStatus(status);
+    EXPECT_TRUE(GivenBack(job.Output())) << job.Tail();
+  } else if (ending.hangUpIgnored) {
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << DescribeStatus(status);
+  } else {
+    EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) || (WIFEXITED(*status) && WEXITSTATUS(*status) == 1))
+        << DescribeStatus(status);
+  }
+  EXPECT_EQ(testing::ReadFile(folder + ".stderr"), "");
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"end.txt", "run.gif", "velmo.qbf"}));
+  EXPECT_FALSE(testing::ReadFile(folder + "/end.txt").empty());
+  const testing::GifRead gif = testing::ReadGif(folder + "/run.gif");
+  EXPECT_TRUE(gif.ok);
+  EXPECT_GE(gif.frames.size(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordedEndings,
+    ::testing::Values(RecordedCase{"IntTypedText", "velmo1", SIGINT, "\x03", false},
+                      RecordedCase{"QuitTypedGraphics", "velmo3", SIGQUIT, "\x1c", false},
+                      RecordedCase{"TermGraphics", "velmo2", SIGTERM, nullptr, false},
+                      RecordedCase{"HupText", "velmo1", SIGHUP, nullptr, false},
+                      RecordedCase{"TerminalClosedText", "velmo1", 0, nullptr, false},
+                      RecordedCase{"TerminalClosedUnderNohupGraphics", "velmo3", 0, nullptr, true}),
     testing::CaseName());
 
 struct IgnoredCase {

@@ -145,6 +145,7 @@ class ChildProcess {
   void Type(const std::string& bytes) {
     if (terminal_) terminal_->Write(bytes);
   }
+  void Signal(int signalNumber) const { ::kill(pid_, signalNumber); }
   [[nodiscard]] std::string StandardError() const { return ReadFile(errorPath_); }
   [[nodiscard]] const std::string& TerminalOutput() const {
     static const std::string kNone;
