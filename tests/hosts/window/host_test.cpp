@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <thread>
 
 #include "display/display.h"
 #include "errors.h"
@@ -61,7 +63,10 @@ class DummyVideo : public ::testing::Test {
     quit.type = SDL_QUIT;
     Push(quit);
   }
+  // The host reads the window's events at most every 2 ms: wait past that, so that each
+  // collection sees the events pushed before it, however soon after the last one it comes.
   static std::vector<std::string> Collect(WindowHost& host) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
     KeyQueue queue;
     host.CollectKeys(queue, 1);
     std::vector<std::string> keys;
