@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         CostCase{"DrawBoxFourEdges", 12, [] { DrawBox(10, 10, 19, 14, 8); }, 55.5},  // 30 + 2 x (2 + 0.5) + 2 x (10 + 0.25)
         CostCase{"VerticalLine", 12, [] { DrawStyledLine(10, 20, 10, 35, 15, 0x0000); }, 54},  // 30 + 16 x 1.5
         CostCase{"LinePartlyOffScreen", 12, [] { DrawStyledLine(-5, 0, 4, 0, 15, -1); }, 37.5},  // 30 + 5 x 1.5
+        CostCase{"LinePastTheRightEdge", 12, [] { DrawStyledLine(635, 7, 650, 7, 15, -1); }, 37.5},   // 30 + 5 x 1.5
+        CostCase{"LineUpPastTheTopEdge", 9, [] { DrawStyledLine(3, 4, 3, -20, 15, -1); }, 37.5},      // 30 + 5 x 1.5
+        CostCase{"LineDownPastTheBottomEdge", 9, [] { DrawStyledLine(3, 345, 3, 400, 15, -1); }, 37.5},
+        CostCase{"LineLeftPastTheLeftEdge", 12, [] { DrawStyledLine(4, 9, -30, 9, 15, 1); }, 37.5},
         CostCase{"SlantedLinePartlyOffScreen", 12, [] { DrawStyledLine(-5, 0, 4, 9, 15, -1); }, 37.5},
         CostCase{"SlantedLineOffScreen", 12, [] { DrawStyledLine(-50, -9, -10, -1, 15, -1); }, 30},
         CostCase{"CircleOfRadiusTen", 12, [] { DrawCircle(320, 96, 10, 2); }, 1'900},  // 300 + 64 x 25

@@ -183,6 +183,19 @@ TEST(CircleTest, PassesThroughItsFourExtremesAndIsEightfoldSymmetric) {
   }
 }
 
+// 640x350 shows on a 4:3 monitor with pixels 480/350 times as tall as wide: a circle is
+// squeezed to look round, its vertical radius 10 x 350 x 4 / (640 x 3) = 7.29, drawn as 7.
+TEST(CircleTest, In640x350ItIsSqueezedToLookRound) {
+  testing::HeadlessMachine machine;
+  testing::EnterGraphicsMode(9);
+  DrawCircle(100, 120, 10, 5);
+  const std::set<Point> lit = LitPixels(machine.display());
+  for (const Point& extreme : {Point{110, 120}, Point{90, 120}, Point{100, 127}, Point{100, 113}}) {
+    EXPECT_TRUE(lit.count(extreme)) << extreme.first << "," << extreme.second;
+  }
+  for (const auto& [x, y] : lit) EXPECT_TRUE(Between(y, 113, 127) && Between(x, 90, 110)) << x << "," << y;
+}
+
 TEST(CircleTest, RadiusZeroPaintsTheCentreAndHalvesRoundToEven) {
   testing::HeadlessMachine machine;
   testing::EnterGraphicsMode(12);
