@@ -98,8 +98,8 @@ TEST_F(PictureRecorderTest, EachNewPictureOnceWithTheMachineTimeItStayed) {
   ASSERT_EQ(Run(TimedPictures), 0);
   const GifRead gif = ReadGif(path_);
   ASSERT_TRUE(gif.ok);
-  EXPECT_EQ(gif.width, kFrameWidth);
-  EXPECT_EQ(gif.height, kFrameHeight);
+  EXPECT_EQ(gif.width, 720);  // the recording's 4:3 frame
+  EXPECT_EQ(gif.height, 540);
   EXPECT_EQ(gif.palette, std::vector<Rgb>(testing::kVgaDefaultPalette.begin(), testing::kVgaDefaultPalette.end()));
   EXPECT_TRUE(gif.loopsForever);
   ASSERT_EQ(gif.frames.size(), expectedPictures.size());

@@ -49,8 +49,8 @@ TEST_P(RecordingProgramTest, RecordingEndsOnTheLastPictureShown) {
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
   const GifRead gif = ReadGif(folder + "/run.gif");
   ASSERT_TRUE(gif.ok);
-  EXPECT_EQ(gif.width, kFrameWidth);
-  EXPECT_EQ(gif.height, kFrameHeight);
+  EXPECT_EQ(gif.width, 720);  // the recording's 4:3 frame
+  EXPECT_EQ(gif.height, 540);
   EXPECT_EQ(gif.palette, std::vector<Rgb>(testing::kVgaDefaultPalette.begin(), testing::kVgaDefaultPalette.end()));
   ASSERT_GE(gif.frames.size(), 2U);
   for (const testing::GifFrameRead& frame : gif.frames) {
