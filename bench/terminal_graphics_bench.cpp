@@ -20,7 +20,6 @@
 namespace velmo::bench {
 namespace {
 
-constexpr CellBlock kBlock{0, 0, 50, 133};
 constexpr int kRows = 50;
 constexpr int kColumns = 133;
 constexpr double kFrameBudgetMs = 1.0;

@@ -187,9 +187,8 @@ TEST_P(AnySize, StaysBoundedAndEndsOnQ) {
     return;
   }
   ASSERT_FALSE(program.Ended()) << program.Terminal().Output();
-  const long peakKb = program.PeakMemoryKb();
 #ifndef VELMO_SANITIZED  // the sanitizers' own memory is no measure of the program's
-  EXPECT_LT(peakKb, 64 * 1024) << "KiB at its peak";
+  EXPECT_LT(program.PeakMemoryKb(), 64 * 1024) << "KiB at its peak";
 #endif
   ASSERT_TRUE(program.Terminal().Write("q"));
   EXPECT_TRUE(program.EndsWithin(2s, true));
