@@ -124,6 +124,8 @@ void TerminalHost::Reclaim() {
   if (!TakeResumed()) return;
   output_.Drop();
   ResumeTerminal();
+  // A stopped job is told of no resize: the terminal may have another size now.
+  size_ = QuerySize();
   clearDue_ = true;
   drawnVersion_ = 0;
 }

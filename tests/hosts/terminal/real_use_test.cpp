@@ -267,3 +267,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, Flood,
 
 }  // namespace
 }  // namespace velmo
+
+namespace velmo {
+namespace {
+
+struct ShrinkCase {
+  const char* name;
+  const char* graphics;
+  std::string whileTooSmall;  // what the terminal is sent once the picture no longer fits
+};
+
+void PrintTo(const ShrinkCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class Shrink : public ::testing::TestWithParam<ShrinkCase> {};
+
+// A sixel terminal of 8x17-pixel cells: at 100x30 the 640x480 picture fits once (800x493
+// pixels); made 60x20 (480x323) it does not, and auto draws half blocks while sixel asked for by
+// name says why in one line; made large again, the sixel picture is back.
+TEST_P(Shrink, APictureThatNoLongerFitsFallsBackOrSaysWhyUntilThereIsRoom) {
+  const ShrinkCase& c = GetParam();
+  TerminalProgram program("velmo3", 30, 100, {std::string("VELMO_TERMINAL_GRAPHICS=") + c.graphics});
+  testing::PseudoTerminal& terminal = program.Terminal();
+  ASSERT_TRUE(terminal.ReadUntil("\x1b[c", 10s)) << "the question";
+  ASSERT_TRUE(terminal.Write("\x1b[6;17;8t\x1b[?62;4c"));
+  ASSERT_TRUE(terminal.ReadUntil("\x1bP0;0;0q", 10s)) << "a sixel picture";
+  std::size_t from = terminal.Output().size();
+  terminal.Resize(20, 60);
+  EXPECT_TRUE(terminal.ReadUntil(c.whileTooSmall, 10s, from)) << terminal.Output().substr(terminal.Output().size() - 300);
+  from = terminal.Output().size();
+  terminal.Resize(30, 100);
+  EXPECT_TRUE(terminal.ReadUntil("\x1bP0;0;0q", 10s, from)) << "the sixel picture again";
+  ASSERT_TRUE(terminal.Write("q"));
+  EXPECT_TRUE(program.EndsWithin(5s, true));
+  EXPECT_EQ(program.ExitStatus(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Shrink,
+    ::testing::Values(ShrinkCase{"AutoDrawsHalfBlocks", "auto", "\xE2\x96"},
+                      // The line, 59 characters a row, from the top.
+                      ShrinkCase{"SixelAskedSaysWhy", "sixel",
+                                 "\x1b[1;1Hsixel: a 640x480 picture does not fit in the terminal's 480\x1b[2;1Hx323 pixels "
+                                 "(choose auto, blocks or sextants)"}),
+    testing::CaseName());
+
+}  // namespace
+}  // namespace velmo

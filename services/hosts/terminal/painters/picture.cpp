@@ -160,7 +160,12 @@ void TerminalPicture::PaintPixels(const VisiblePicture& picture, int rows, int c
     const std::string note = NoRoomReason(image.width, image.height, rows, columns);
     if (note == note_) return;
     note_ = note;
-    out += "\x1b[1;1H\x1b[0m" + note.substr(0, static_cast<std::size_t>(std::max(columns - 1, 0)));
+    // Row after row from the top, each short of the last column (which would wrap).
+    const auto width = static_cast<std::size_t>(std::max(columns - 1, 1));
+    out += "\x1b[0m";
+    for (std::size_t at = 0, row = 1; at < note.size() && row <= static_cast<std::size_t>(rows); at += width, ++row) {
+      out += "\x1b[" + std::to_string(row) + ";1H" + note.substr(at, width);
+    }
   }
 }
 
