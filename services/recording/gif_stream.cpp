@@ -73,19 +73,31 @@ void GifStream::Begin(int width, int height, const std::array<Rgb, 16>& palette)
   Check(result);
 }
 
+// A GIF frame stays at most kLongestDelay hundredths (11 minutes); a longer stay goes on in
+// frames of one pixel that change nothing, the patch's first pixel painted again.
 void GifStream::PutFrame(const FramePatch& patch, int delayHundredths) {
+  long remaining = std::max(delayHundredths, 0);
+  PutImage(patch.rect, patch.pixels.data(), patch.transparent, static_cast<int>(std::min<long>(remaining, kLongestDelay)));
+  const FrameRect first{patch.rect.left, patch.rect.top, 1, 1};
+  for (remaining -= kLongestDelay; remaining > 0; remaining -= kLongestDelay) {
+    PutImage(first, patch.pixels.data(), patch.transparent, static_cast<int>(std::min<long>(remaining, kLongestDelay)));
+  }
+}
+
+// `pixels` holds rect.width pixels a row, row after row.
+void GifStream::PutImage(const FrameRect& rect, const std::uint8_t* pixels, std::optional<std::uint8_t> transparent,
+                         int delayHundredths) {
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;  // the next frame paints over this one
   control.UserInputFlag = false;
-  control.DelayTime = std::clamp(delayHundredths, 0, kLongestDelay);
-  control.TransparentColor = patch.transparent ? *patch.transparent : NO_TRANSPARENT_COLOR;
+  control.DelayTime = delayHundredths;
+  control.TransparentColor = transparent ? *transparent : NO_TRANSPARENT_COLOR;
   GifByteType extension[4] = {};
   const auto length = static_cast<int>(EGifGCBToExtension(&control, extension));
   Check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, length, extension));
-  const FrameRect& rect = patch.rect;
   Check(EGifPutImageDesc(gif_.get(), rect.left, rect.top, rect.width, rect.height, false, nullptr));
   for (int y = 0; y < rect.height; ++y) {
-    const auto start = patch.pixels.begin() + static_cast<std::ptrdiff_t>(y) * rect.width;
+    const std::uint8_t* start = pixels + static_cast<std::ptrdiff_t>(y) * rect.width;
     std::copy(start, start + rect.width, line_.begin());
     Check(EGifPutLine(gif_.get(), line_.data(), rect.width));
   }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,8 +34,9 @@ class GifStream {
 
   // The logical screen and its palette, and the loop; once, before the first frame.
   void Begin(int width, int height, const std::array<Rgb, 16>& palette);
-  // One frame shown for `delayHundredths` (GIF counts hundredths of a second, up to 65535).
-  // Allocates nothing once the stream is made.
+  // One frame shown for `delayHundredths`. GIF counts a frame's delay in hundredths of a second
+  // up to 65535; a longer one is continued by frames that change nothing. Allocates nothing once
+  // the stream is made.
   void PutFrame(const FramePatch& patch, int delayHundredths);
   // Writes the trailer and lets go of giflib; the file is then complete but not committed.
   void Close();
@@ -43,6 +45,8 @@ class GifStream {
   struct Closer {
     void operator()(GifFileType* gif) const;
   };
+  void PutImage(const FrameRect& rect, const std::uint8_t* pixels, std::optional<std::uint8_t> transparent,
+                int delayHundredths);
   [[noreturn]] void Fail(int gifError) const;
   void Check(int result) const;
 
