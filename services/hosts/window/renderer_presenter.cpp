@@ -6,29 +6,43 @@
 namespace velmo {
 namespace {
 
-// What every renderer manages when it does not say.
+// A renderer that cannot say how large its textures may be is taken to manage this.
 constexpr int kAssumedMaxTextureSize = 4096;
 
+int FactorFor(int source, int output, int textureLimit) {
+  const int reaching = std::max(1, (output + source - 1) / source);
+  return textureLimit > 0 ? std::max(1, std::min(reaching, textureLimit / source)) : reaching;
+}
+
 }  // namespace
+
+// The smallest whole factors that reach the output, so the smooth step only shrinks (by less
+// than half) and blends just the output pixels on the edges between source pixels, as the
+// surface path does; never past the largest texture. A texture held back from reaching the
+// output is enlarged by nearest neighbour instead: a smooth enlargement would blur every edge
+// over several pixels, while nearest neighbour leaves blocks that differ by a pixel at most.
+Magnification MagnificationFor(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight,
+                               int textureLimit) {
+  Magnification magnification;
+  magnification.width = sourceWidth * FactorFor(sourceWidth, outputWidth, textureLimit);
+  magnification.height = sourceHeight * FactorFor(sourceHeight, outputHeight, textureLimit);
+  magnification.smooth = magnification.width >= outputWidth && magnification.height >= outputHeight;
+  return magnification;
+}
+
+// SDL's software renderer says 0: its textures are only as large as memory allows.
+int TextureLimitOf(const SDL_RendererInfo& info) {
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return 0;
+  if (info.max_texture_width <= 0) return kAssumedMaxTextureSize;
+  return info.max_texture_height > 0 ? std::min(info.max_texture_width, info.max_texture_height) : info.max_texture_width;
+}
 
 std::unique_ptr<RendererPresenter> RendererPresenter::Create(SDL_Window* window) {
   SdlRenderer renderer(SDL_CreateRenderer(window, -1, 0));
   if (!renderer) return nullptr;
   SDL_RendererInfo info{};
-  const int maxTextureSize =
-      SDL_GetRendererInfo(renderer.get(), &info) == 0 && info.max_texture_width > 0
-          ? std::min(info.max_texture_width, info.max_texture_height > 0 ? info.max_texture_height : info.max_texture_width)
-          : kAssumedMaxTextureSize;
-  return std::unique_ptr<RendererPresenter>(new RendererPresenter(std::move(renderer), maxTextureSize));
-}
-
-// The whole factor the picture is magnified by, nearest neighbour, before it is drawn smoothly
-// onto `output` pixels: the smallest that reaches the output, so the smooth step only shrinks (by
-// less than half) and blends just the output pixels on the edges between source pixels, as the
-// surface path does; never past the largest texture.
-int RendererPresenter::MagnificationFor(int source, int output) const {
-  const int reaching = std::max(1, (output + source - 1) / source);
-  return std::max(1, std::min(reaching, maxTextureSize_ / source));
+  const int textureLimit = SDL_GetRendererInfo(renderer.get(), &info) == 0 ? TextureLimitOf(info) : kAssumedMaxTextureSize;
+  return std::unique_ptr<RendererPresenter>(new RendererPresenter(std::move(renderer), textureLimit));
 }
 
 // (Re)creates the textures when the frame's size or the magnification changed; true when the
@@ -54,18 +68,19 @@ bool RendererPresenter::PrepareTextures(const VisiblePicture& frame, const Pixel
     }
     fresh = true;
   }
-  const int magnifiedWidth = width * MagnificationFor(width, output.width);
-  const int magnifiedHeight = height * MagnificationFor(height, output.height);
-  const bool exact = magnifiedWidth == output.width && magnifiedHeight == output.height;
+  const Magnification magnification = MagnificationFor(width, height, output.width, output.height, textureLimit_);
+  const bool exact = magnification.width == output.width && magnification.height == output.height;
   if (exact || SDL_RenderTargetSupported(renderer_.get()) == SDL_FALSE) {
     magnified_.reset();
-  } else if (!magnified_ || magnifiedWidth != magnifiedWidth_ || magnifiedHeight != magnifiedHeight_) {
+  } else if (!magnified_ || magnification.width != magnifiedWidth_ || magnification.height != magnifiedHeight_) {
     magnified_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                       magnifiedWidth, magnifiedHeight));
-    if (magnified_) SDL_SetTextureScaleMode(magnified_.get(), SDL_ScaleModeLinear);
+                                       magnification.width, magnification.height));
   }
-  magnifiedWidth_ = magnifiedWidth;
-  magnifiedHeight_ = magnifiedHeight;
+  if (magnified_) {
+    SDL_SetTextureScaleMode(magnified_.get(), magnification.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  }
+  magnifiedWidth_ = magnification.width;
+  magnifiedHeight_ = magnification.height;
   return fresh;
 }
 

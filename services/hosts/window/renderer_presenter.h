@@ -13,6 +13,19 @@
 
 namespace velmo {
 
+// The size the picture is magnified to by whole factors, nearest neighbour, before it is drawn
+// onto the output: smoothly, or by nearest neighbour when the texture limit (0: none) kept the
+// magnification from reaching the output.
+struct Magnification {
+  int width = 0;
+  int height = 0;
+  bool smooth = true;
+};
+Magnification MagnificationFor(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight,
+                               int textureLimit);
+// The largest texture side a renderer takes, 0 when it has no limit.
+int TextureLimitOf(const SDL_RendererInfo& info);
+
 class RendererPresenter : public WindowPresenter {
  public:
   // Nullptr when SDL offers no renderer for the window.
@@ -22,15 +35,14 @@ class RendererPresenter : public WindowPresenter {
   [[nodiscard]] const char* Name() const override { return "renderer"; }
 
  private:
-  RendererPresenter(SdlRenderer renderer, int maxTextureSize)
-      : renderer_(std::move(renderer)), maxTextureSize_(maxTextureSize) {}
-  [[nodiscard]] int MagnificationFor(int source, int output) const;
+  RendererPresenter(SdlRenderer renderer, int textureLimit)
+      : renderer_(std::move(renderer)), textureLimit_(textureLimit) {}
   bool PrepareTextures(const VisiblePicture& frame, const PixelRect& output);
   void Upload(const VisiblePicture& frame, RowSpan rows);
   void Draw(const PixelRect& output);
 
   SdlRenderer renderer_;
-  int maxTextureSize_;
+  int textureLimit_;  // 0: none
   SdlTexture picture_;    // the frame at its own size
   SdlTexture magnified_;  // the frame magnified by the whole factors; null when they fit exactly
   int frameWidth_ = 0;
