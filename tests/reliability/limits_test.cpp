@@ -68,24 +68,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, OverTheFileSizeLimit, ::testing::ValuesIn(kWrite
 // standard error after the program's own line, since the folder goes with the namespace.
 class OnAFullDisk : public ::testing::TestWithParam<WriteCase> {};
 
-// A private mount namespace needs root and a root that is a mount point (not, say, a chroot).
-bool PrivateMountsWork() {
-  static const bool work = std::system("unshare --mount --propagation private true >/dev/null 2>&1") == 0;
-  return work;
+// A private mount namespace: root makes one directly; an ordinary user makes it inside a user
+// namespace of its own, where it may mount a small file system (where the kernel allows such
+// namespaces). Neither works where the root is no mount point (a chroot, say).
+const std::vector<std::string>& PrivateMounts() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> unshare = {"unshare"};
+    if (::geteuid() != 0) unshare.insert(unshare.end(), {"--user", "--map-root-user"});
+    unshare.insert(unshare.end(), {"--mount", "--propagation", "private"});
+    return unshare;
+  }();
+  return words;
+}
+
+// Empty when a private mount namespace can be made here, else why not.
+const std::string& PrivateMountsUnavailable() {
+  static const std::string reason = [] {
+    std::string command;
+    for (const std::string& word : PrivateMounts()) command += word + " ";
+    if (std::system((command + "true >/dev/null 2>&1").c_str()) == 0) return std::string();
+    return "no private mount namespace here (`" + command + "true` fails: " +
+           (::geteuid() != 0 ? "no user namespaces for an ordinary user?" : "a chroot?") + ")";
+  }();
+  return reason;
 }
 
 TEST_P(OnAFullDisk, SaysNoSpaceLeftOnDevice) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-  if (!PrivateMountsWork()) GTEST_SKIP() << "no private mount namespace here (a chroot?)";
+  if (!PrivateMountsUnavailable().empty()) GTEST_SKIP() << PrivateMountsUnavailable();
   const WriteCase& testCase = GetParam();
   const std::string folder = testing::MakeTempDirectory(std::string("limit-full-") + testCase.name);
   ChildOptions options{testCase.program, folder, testCase.environment};
   options.arguments = testCase.arguments;
   options.environment["VELMO_TEST_FILLER"] = testCase.fitsInAPage ? "65536" : "61440";
-  options.runUnder = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
-                      "mount -t tmpfs -o size=64k velmo-full \"$PWD\" && cd \"$PWD\" && "
-                      "head -c \"$VELMO_TEST_FILLER\" /dev/zero > .filler || exit 125; "
-                      "\"$0\" \"$@\"; status=$?; rm .filler; echo \"left: $(ls -A)\" >&2; exit $status"};
+  options.runUnder = PrivateMounts();
+  options.runUnder.insert(options.runUnder.end(),
+                          {"sh", "-c",
+                           "mount -t tmpfs -o size=64k velmo-full \"$PWD\" && cd \"$PWD\" && "
+                           "head -c \"$VELMO_TEST_FILLER\" /dev/zero > .filler || exit 125; "
+                           "\"$0\" \"$@\"; status=$?; rm .filler; echo \"left: $(ls -A)\" >&2; exit $status"});
   const ChildRun run = RunChild(options);
   ASSERT_FALSE(run.Exited(125)) << "no small file system: " << run.Describe();
   EXPECT_TRUE(run.Exited(testCase.status)) << run.Describe();
