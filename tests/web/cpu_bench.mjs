@@ -4,8 +4,9 @@
 // /proc/PID/stat, summed, over the same span of wall time after a start-up settle. The page is
 // shown at 1280x960 CSS pixels (twice 640x480) in a 1400x1100 window, the window at its own first
 // size on a 1280x1024 Xvfb screen (also twice 640x480).
+// With --repeat=N each figure is the median of N runs, the hosts and programs taken in turn.
 // Usage: node cpu_bench.mjs [SECONDS] [--hosts=page,window] [--programs=velmo1,velmo2,velmo3]
-//        (needs the web build and the native programs, like the tests)
+//        [--repeat=N]   (needs the web build and the native programs, like the tests)
 import { spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -21,6 +22,7 @@ const options = Object.fromEntries(process.argv.slice(2).filter((a) => a.startsW
 const seconds = Number(process.argv.slice(2).find((a) => !a.startsWith('--')) ?? 20);
 const hosts = (options.hosts ?? 'page,window').split(',');
 const programs = (options.programs ?? 'velmo1,velmo2,velmo3').split(',');
+const repeat = Number(options.repeat ?? 1);
 
 function readProcesses() {
   const processes = new Map();
@@ -119,29 +121,37 @@ async function windowCpu(program) {
   }
 }
 
-const figures = new Map(programs.map((program) => [program, {}]));
-if (hosts.includes('window')) {
-  for (const program of programs) figures.get(program).window = await windowCpu(program);
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
 }
-if (hosts.includes('page')) {
-  const server = await startServer();
-  const browser = await launchChromium();
-  try {
-    console.log(`Page in headless ${browser.version()}, worker-thread build`);
-    for (const program of programs) figures.get(program).page = await pageCpu(browser, server.url, program);
-  } finally {
-    await browser.close();
-    server.stop();
+
+const runs = new Map(programs.map((program) => [program, { window: [], page: [] }]));
+for (let round = 0; round < repeat; round += 1) {
+  if (hosts.includes('window')) {
+    for (const program of programs) runs.get(program).window.push(await windowCpu(program));
+  }
+  if (hosts.includes('page')) {
+    const server = await startServer();
+    const browser = await launchChromium();
+    try {
+      if (round === 0) console.log(`Page in headless ${browser.version()}, worker-thread build from ${siteDir}`);
+      for (const program of programs) runs.get(program).page.push(await pageCpu(browser, server.url, program));
+    } finally {
+      await browser.close();
+      server.stop();
+    }
   }
 }
 
-console.log(`CPU in shares of one core over ${seconds} s at VELMO_SPEED=1`);
+console.log(`CPU in shares of one core over ${seconds} s at VELMO_SPEED=1${repeat > 1 ? `, medians of ${repeat}` : ''}`);
 console.log('| program | window: program + X server | page: all of Chromium | page frames/s | page / window |');
 console.log('|---|---|---|---|---|');
-const f = (value) => (value === undefined ? '-' : value.toFixed(4));
-for (const [program, { window, page }] of figures) {
-  const windowTotal = window && window.program + window.server;
-  const ratio = window && page ? (page.cores / windowTotal).toFixed(2) : '-';
-  console.log(`| ${program} | ${window ? `${f(window.program)} + ${f(window.server)}` : '-'} | ${f(page?.cores)} | `
-    + `${page ? page.frames.toFixed(1) : '-'} | ${ratio} |`);
+const f = (value) => value.toFixed(4);
+for (const [program, { window, page }] of runs) {
+  const windowPart = window.length > 0 && { program: median(window.map((w) => w.program)), server: median(window.map((w) => w.server)) };
+  const pagePart = page.length > 0 && { cores: median(page.map((p) => p.cores)), frames: median(page.map((p) => p.frames)) };
+  const ratio = windowPart && pagePart ? (pagePart.cores / (windowPart.program + windowPart.server)).toFixed(2) : '-';
+  console.log(`| ${program} | ${windowPart ? `${f(windowPart.program)} + ${f(windowPart.server)}` : '-'} | `
+    + `${pagePart ? f(pagePart.cores) : '-'} | ${pagePart ? pagePart.frames.toFixed(1) : '-'} | ${ratio} |`);
 }

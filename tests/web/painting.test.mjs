@@ -116,6 +116,56 @@ describe('the painter', () => {
     });
   }
 
+  test('a canvas that comes back blank after its context was lost gets the whole picture again', async () => {
+    const rows = await page.evaluate(async ({ width, height }) => {
+      const { ScreenPainter } = await import('./painter.js');
+      const canvas = document.createElement('canvas');
+      document.body.append(canvas);
+      const painter = new ScreenPainter(canvas);
+      const pixels = Uint8Array.from({ length: width * height }, (_, i) => 1 + Math.floor(i / width));
+      const palette = Uint8Array.from({ length: 48 }, (_, i) => (i * 40) % 256);
+      painter.paint({ width, height, pixels, palette, whole: true, rowSpans: new Int32Array(0) });
+      const context = canvas.getContext('2d');
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, width, height);  // what a lost and restored context shows
+      canvas.dispatchEvent(new Event('contextrestored'));
+      const data = context.getImageData(0, 0, width, height).data;
+      canvas.remove();
+      // The red of each row's first pixel: colour r + 1 has red (r + 1) * 3 * 40.
+      return Array.from({ length: height }, (_, y) => data[y * width * 4]);
+    }, { width: WIDTH, height: HEIGHT });
+    assert.deepEqual(rows, Array.from({ length: HEIGHT }, (_, y) => ((y + 1) * 3 * 40) % 256));
+  });
+
+  test('a hidden page puts nothing on the canvas, and the whole picture once it shows again', async () => {
+    const result = await page.evaluate(async ({ width, height }) => {
+      const { ScreenPainter } = await import('./painter.js');
+      const canvas = document.createElement('canvas');
+      document.body.append(canvas);
+      const painter = new ScreenPainter(canvas);
+      const pixels = new Uint8Array(width * height).fill(1);
+      const palette = Uint8Array.from({ length: 48 }, (_, i) => (i * 40) % 256);
+      painter.paint({ width, height, pixels, palette, whole: true, rowSpans: new Int32Array(0) });
+      const hidden = (value) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
+        document.dispatchEvent(new Event('visibilitychange'));
+      };
+      hidden(true);
+      pixels.fill(2, width, 3 * width);
+      painter.paint({ width, height, pixels, palette, whole: false, rowSpans: Int32Array.of(1, 3) });
+      const drawsWhileHidden = painter.counts.draws;
+      hidden(false);
+      delete document.hidden;
+      const data = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+      canvas.remove();
+      return {
+        drawsWhileHidden, drawsAfter: painter.counts.draws,
+        reds: Array.from({ length: height }, (_, y) => data[y * width * 4]),
+      };
+    }, { width: WIDTH, height: HEIGHT });
+    assert.deepEqual(result, { drawsWhileHidden: 1, drawsAfter: 2, reds: [120, 240, 240, 120, 120, 120] });
+  });
+
   // Any width and height: the text mode's picture is 720x400, the graphics modes' 640 wide.
   for (const [width, height] of [[720, 400], [640, 350], [640, 480], [3, 2]]) {
     test(`a picture of ${width}x${height} gets a canvas of its size, every row painted once`, async () => {

@@ -22,6 +22,18 @@ export class ScreenPainter {
     this.counts = { frames: 0, rows: 0, draws: 0 };
     this.rowCounts = new Uint32Array(0);
     this.paint = this.paint.bind(this);
+    // A canvas whose memory the browser took back comes back blank; the picture is still here.
+    canvas.addEventListener('contextrestored', () => this.putAll());
+    // A hidden page keeps its picture up to date but puts nothing on the canvas until it shows.
+    this.behind = false;
+    document.addEventListener('visibilitychange', () => {
+      if (!document.hidden && this.behind) this.putAll();
+    });
+  }
+
+  putAll() {
+    this.behind = false;
+    if (this.image) this.putRows(0, this.height);
   }
 
   // frame: { width, height, pixels, palette, whole, rowSpans } as the bridge lends it.
@@ -72,6 +84,11 @@ export class ScreenPainter {
   paintRows(pixels, first, end) {
     const { rgba, colours } = this;
     for (let i = first * this.width, last = end * this.width; i < last; i += 1) rgba[i] = colours[pixels[i] & 15];
+    if (document.hidden) this.behind = true;
+    else this.putRows(first, end);
+  }
+
+  putRows(first, end) {
     this.context.putImageData(this.image, 0, 0, 0, first, this.width, end - first);
     this.counts.rows += end - first;
     this.counts.draws += 1;
