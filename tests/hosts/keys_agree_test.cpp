@@ -108,5 +108,20 @@ TEST_P(PcKeys, TheTerminalGivesThePcsScanCodes) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, PcKeys, ::testing::ValuesIn(kPcKeys), testing::CaseName());
 
+// The keypad without NumLock is the cursor block, by the same reference: 7 Home, 8 Up, 9 PgUp,
+// 4 Left, 5 the centre, 6 Right, 1 End, 2 Down, 3 PgDn, 0 Ins, the point Del. (A terminal sends
+// the keypad as the cursor keys' own sequences, or as digits.)
+TEST(WindowKeypadTest, WithoutNumLockIsTheCursorBlock) {
+  const struct {
+    SDL_Keycode key;
+    int scanCode;
+  } keypad[] = {{SDLK_KP_7, 71}, {SDLK_KP_8, 72}, {SDLK_KP_9, 73}, {SDLK_KP_4, 75}, {SDLK_KP_5, 76}, {SDLK_KP_6, 77},
+                {SDLK_KP_1, 79}, {SDLK_KP_2, 80}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83}};
+  for (const auto& [key, scanCode] : keypad) {
+    EXPECT_EQ(TranslateKeyDown(key, KMOD_NONE).key, TwoCharacterKey(scanCode)) << SDL_GetKeyName(key);
+    EXPECT_EQ(TranslateKeyDown(key, KMOD_NUM).key, "") << SDL_GetKeyName(key) << " with NumLock types its character";
+  }
+}
+
 }  // namespace
 }  // namespace velmo

@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "graphics.h"
 #include "screen.h"
+#include "reference_values.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -270,7 +271,7 @@ TEST_P(EndingArguments, EndTheProgramWithTheirMessage) {
   }
 }
 
-constexpr const char* kIllegal = "Illegal function call";
+constexpr const char* kIllegal = testing::documented::kIllegalFunctionCall;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndingArguments,
@@ -284,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CopyToPageTwoInMode9", 9, [] { CopyPage(0, 2); }, kIllegal},
         ErrorCase{"SecondPageInMode12", 12, [] { SelectPages(0, 1); }, kIllegal},
         ErrorCase{"NegativeRadius", 12, [] { DrawCircle(5, 5, -1, 1); }, kIllegal},
-        ErrorCase{"RadiusAbove32767", 12, [] { DrawCircle(5, 5, 32768, 1); }, "Overflow"},
+        ErrorCase{"RadiusAbove32767", 12, [] { DrawCircle(5, 5, 32768, 1); }, testing::documented::kOverflow},
         ErrorCase{"ColourAbove15", 12, [] { FillBox(0, 0, 1, 1, 16); }, kIllegal},
         ErrorCase{"MissingMode", 0, [] { SetScreenMode(3); }, kIllegal},
         ErrorCase{"TextPageEight", 0, [] { SetScreenMode(0, 8, 0); }, kIllegal},
