@@ -11,6 +11,7 @@
 
 #include "display/display.h"
 #include "display/visible_picture.h"
+#include "hosts/terminal/input/keys.h"
 #include "hosts/terminal/painters/kitty_painter.h"
 #include "hosts/terminal/painters/picture.h"
 #include "hosts/terminal/painters/sixel_painter.h"
@@ -240,6 +241,26 @@ void PictureFrame(benchmark::State& state, bool sixel) {
   state.counters["kb_per_frame"] = totals.KbPerFrame();
 }
 
+// Input floods as a terminal's reads bring them (256 bytes a time), then a key: 8 MB of an
+// unterminated string or of plain characters. Linear: an 8 MB string took a minute once, when
+// each read scanned it from its start.
+void InputFlood(benchmark::State& state, const std::string& opening, char filler) {
+  const std::string piece(256, filler);
+  constexpr int kReads = (8 << 20) / 256;
+  for (auto _ : state) {
+    TerminalKeyDecoder decoder;
+    decoder.Feed(opening);
+    for (int i = 0; i < kReads; ++i) decoder.Feed(piece);
+    decoder.FlushPending();
+    decoder.Feed("q");
+    decoder.FlushPending();
+    benchmark::DoNotOptimize(decoder.TakeKeys());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (8 << 20));
+}
+
+BENCHMARK_CAPTURE(InputFlood, UnterminatedOsc8MB, std::string("\x1b]"), 'x')->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(InputFlood, Plain8MB, std::string(), 'x')->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PictureFrame, Sixel, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PictureFrame, Kitty, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FullRepaint, HalfBlocksTrueColour, false, TerminalColourDepth::kTrueColour)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -30,6 +30,7 @@ constexpr int kMinimumGraphicsColumns = 16;
 // How long a lone Esc waits for the rest of a sequence before it counts as the Esc key.
 constexpr auto kEscapeTimeout = std::chrono::milliseconds(50);
 constexpr int kWaitSliceMs = 20;
+constexpr std::size_t kLongestInputRead = 64 * 1024;
 // How long the terminal may take to say what pictures it shows; silence means half blocks.
 constexpr auto kProbeTimeout = std::chrono::milliseconds(250);
 
@@ -203,9 +204,11 @@ void TerminalHost::DrawTooSmallMessage(const std::string& neededSize, std::strin
   out += "Please make the terminal at least " + neededSize + ".";
 }
 
+// At most kLongestInputRead a call: a flood is taken in parts, so the keys decoded meanwhile
+// (which the keyboard buffer mostly drops) never pile up.
 void TerminalHost::ReadInput() {
   char buffer[256];
-  for (;;) {
+  for (std::size_t taken = 0; taken < kLongestInputRead; taken += sizeof buffer) {
     struct pollfd input {inputFd_, POLLIN, 0};
     if (::poll(&input, 1, 0) <= 0) break;
     // A hung-up or closed terminal: no key can ever come, nothing can be shown; the run ends.

@@ -22,6 +22,8 @@ constexpr std::size_t kSharedPiece = 128;
 
 // A descriptor of our own on the same terminal, not blocking; -1 when it cannot be had.
 int OpenOwnDescriptor(int fd) {
+  // Only a terminal is opened again: another device might do something on being opened.
+  if (::isatty(fd) == 0) return -1;
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   const int own = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (own >= 0 && ::isatty(own) == 0) {
