@@ -40,15 +40,23 @@ void SleepMs(double ms) {
 
 }  // namespace
 
-// Only the page changes the bridge's words, and it runs only while this thread sleeps.
+// Only the page changes the bridge's words, and it runs only while this thread sleeps: a wait
+// looks again once a display frame, so that a program waiting for a key keeps the page idle.
 void WaitWhileEqual(std::atomic<std::int32_t>& word, std::int32_t expected, double timeoutMs) {
+  constexpr double kLookEveryMs = 16;
   const auto deadline = Clock::now() + std::chrono::duration<double, std::milli>(timeoutMs);
   do {
-    SleepMs(std::chrono::duration<double, std::milli>(kShortestSleep).count());
+    SleepMs(kLookEveryMs);
   } while (word.load() == expected && Clock::now() < deadline);
 }
 
-void WakeWaiters(std::atomic<std::int32_t>&) {}
+// The page's waits are promises on this same thread: it settles them, and they run when this
+// thread next sleeps.
+void WakeWaiters(std::atomic<std::int32_t>&) {
+  EM_ASM({
+    if (Module['velmoWake']) Module['velmoWake']();
+  });
+}
 
 void SleepUntil(Clock::time_point wakeUp) {
   const auto owed = wakeUp - Clock::now();

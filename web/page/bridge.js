@@ -13,7 +13,6 @@ const ROW_SPANS_OFFSET = (WORD_COUNT + KEY_SLOTS) * 4;
 const PALETTE_OFFSET = ROW_SPANS_OFFSET + MAX_ROW_SPANS * 2 * 4;
 const PIXELS_OFFSET = PALETTE_OFFSET + 16 * 3;
 const MAX_PIXELS = 720 * 480;
-const UNSHARED_POLL_MS = 4;
 
 export const FRAME_FREE = 0;
 export const FRAME_READY = 1;
@@ -29,6 +28,10 @@ export class Bridge {
     this.rowSpans = new Int32Array(buffer, base + ROW_SPANS_OFFSET, MAX_ROW_SPANS * 2);
     this.palette = new Uint8Array(buffer, base + PALETTE_OFFSET, 16 * 3);
     this.pixels = new Uint8Array(buffer, base + PIXELS_OFFSET, MAX_PIXELS);
+    // Without shared memory the program runs on this thread and calls this when it changes a
+    // word the page waits for.
+    this.wake = null;
+    if (!this.shared) module.velmoWake = () => this.wake?.();
   }
 
   read(name) { return Atomics.load(this.words, WORD[name]); }
@@ -51,13 +54,20 @@ export class Bridge {
   }
 
   // Resolves once a frame is ready, or after `timeoutMs`; never blocks the page. Without shared
-  // memory (the build without threads) nothing can wake a wait, so it looks every few ms.
+  // memory (the build without threads) the program wakes it itself.
   async frameReady(timeoutMs) {
     if (this.shared) {
       const wait = Atomics.waitAsync(this.words, WORD.frameState, FRAME_FREE, timeoutMs);
       if (wait.async) await wait.value;
     } else if (this.read('frameState') !== FRAME_READY) {
-      await new Promise((resolve) => { setTimeout(resolve, Math.min(timeoutMs, UNSHARED_POLL_MS)); });
+      await new Promise((resolve) => {
+        const timer = setTimeout(resolve, timeoutMs);
+        this.wake = () => {
+          clearTimeout(timer);
+          resolve();
+        };
+      });
+      this.wake = null;
     }
     return this.read('frameState') === FRAME_READY;
   }
