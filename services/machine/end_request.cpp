@@ -23,13 +23,23 @@ volatile std::sig_atomic_t detail::endRequested = 0;
 #ifndef __EMSCRIPTEN__
 namespace {
 
-constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals a user or a limit sends to end a program, whose default action ends it. SIGPIPE
+// is left out: it comes from the program's own writes (a display server's socket), where the
+// host's own ending says more.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGXCPU, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO,   SIGPWR};
+
+template <typename Each>
+void ForEachEndingSignal(Each each) {
+  for (const int signalNumber : kEndingSignals) each(signalNumber);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) each(signalNumber);
+}
 
 volatile std::sig_atomic_t requestedSignal = 0;
 volatile std::sig_atomic_t wakeRead = -1;
 volatile std::sig_atomic_t wakeWrite = -1;
-std::array<struct sigaction, kEndingSignals.size()> previousActions{};
-std::array<bool, kEndingSignals.size()> installed{};
+std::array<struct sigaction, NSIG> previousActions{};
+std::array<bool, NSIG> installed{};
 
 void Wake() {
   const int savedErrno = errno;
@@ -46,9 +56,11 @@ void OnEndingSignal(int signalNumber) {
   Wake();
 }
 
-bool IgnoredNow(int signalNumber) {
+// Ignored (nohup, a background job) or caught by someone else (a profiler): left as it is.
+bool DefaultNow(int signalNumber) {
   struct sigaction current {};
-  return ::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+  return ::sigaction(signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_DFL;
 }
 
 void OpenWakePipe() {
@@ -107,21 +119,23 @@ void SleepUntilEndOr(std::chrono::steady_clock::time_point wakeUp) {
 EndingSignals::EndingSignals() {
   ClearEndRequest();
   OpenWakePipe();
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    if (IgnoredNow(kEndingSignals[i])) continue;
+  ForEachEndingSignal([](int signalNumber) {
+    if (!DefaultNow(signalNumber)) return;
     struct sigaction action {};
     action.sa_handler = OnEndingSignal;
     ::sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocked write or wait returns with EINTR
-    installed[i] = ::sigaction(kEndingSignals[i], &action, &previousActions[i]) == 0;
-  }
+    const auto at = static_cast<std::size_t>(signalNumber);
+    installed[at] = ::sigaction(signalNumber, &action, &previousActions[at]) == 0;
+  });
 }
 
 EndingSignals::~EndingSignals() {
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    if (installed[i]) ::sigaction(kEndingSignals[i], &previousActions[i], nullptr);
-    installed[i] = false;
-  }
+  ForEachEndingSignal([](int signalNumber) {
+    const auto at = static_cast<std::size_t>(signalNumber);
+    if (installed[at]) ::sigaction(signalNumber, &previousActions[at], nullptr);
+    installed[at] = false;
+  });
   CloseWakePipe();
 }
 

@@ -1,5 +1,5 @@
-// Ends that come from outside the program: SIGINT, SIGTERM, SIGHUP and SIGQUIT, or the host's
-// device going away. The handler only notes the request and wakes a sleep; the machine sees it at
+// Ends that come from outside the program: SIGINT, SIGTERM, SIGHUP, SIGQUIT and the other
+// signals sent to end a program, or the host's device going away. The handler only notes the request and wakes a sleep; the machine sees it at
 // its next operation, keyboard read or wait and ends the run as EndProgram does.
 #pragma once
 
@@ -32,8 +32,9 @@ void SleepUntilEndOr(std::chrono::steady_clock::time_point wakeUp);
 // are installed.
 [[nodiscard]] int EndRequestDescriptor();
 
-// Catches SIGINT, SIGTERM, SIGHUP and SIGQUIT for its lifetime (one ignored when it is made, as
-// under nohup, stays ignored), without SA_RESTART, so that a blocking write to a terminal that
+// Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
+// SIGPROF, SIGSTKFLT, SIGIO, SIGPWR and the real-time signals for its lifetime (one ignored or
+// caught by someone else when it is made, as under nohup, stays so), without SA_RESTART, so that a blocking write to a terminal that
 // stopped reading returns. The dispositions found are put back when it goes.
 class EndingSignals {
  public:

@@ -1,8 +1,8 @@
-// Runs cut short from outside, headless: each ending signal, while the program paces, draws flat
-// out or sleeps off a title that takes 85 s at the reference pace, ends the run as EndProgram
-// would (the recording complete under its name, the end snapshot taken, no temporary file left),
-// then the process dies by that signal. SIGKILL, which nothing can catch, is the one ending that
-// leaves its temporary file.
+// Runs cut short from outside, headless: each ending signal (SIGPIPE aside, which comes from the
+// program's own writes), while the program paces, draws flat out or sleeps off a title that takes
+// 85 s at the reference pace, ends the run as EndProgram would (the recording complete under its
+// name, the end snapshot taken, no temporary file left), then the process dies by that signal.
+// SIGKILL, which nothing can catch, is the one ending that leaves its temporary file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -109,7 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"TermWhileDrawingFlatOut", "velmo2", SIGTERM, "max"},
                       CutCase{"HupWhileDrawingFlatOut", "velmo1", SIGHUP, "max"},
                       CutCase{"TermWhileATitleOf85sIsPaced", "velmo3", SIGTERM, "1", Font::kSlowTitle},
-                      CutCase{"IntWhileATitleOf85sIsPaced", "velmo3", SIGINT, "1", Font::kSlowTitle}),
+                      CutCase{"IntWhileATitleOf85sIsPaced", "velmo3", SIGINT, "1", Font::kSlowTitle},
+                      // The other signals sent to end a program end it the same way.
+                      CutCase{"Usr1WhilePaced", "velmo1", SIGUSR1, "1"}, CutCase{"AlrmWhileDrawingFlatOut", "velmo2", SIGALRM, "max"},
+                      CutCase{"XcpuWhilePaced", "velmo3", SIGXCPU, "1"},
+                      CutCase{"RealTimeWhilePaced", "velmo1", SIGRTMIN + 2, "1"}),
     testing::CaseName());
 
 // Nothing catches SIGKILL: the one ending that leaves the recording's temporary file (and no file

@@ -244,8 +244,8 @@ void InstallEndingHandler(int signalNumber) {
   if (!IgnoredAtStart(signalNumber)) Install(signalNumber, OnEndingSignal, SA_RESETHAND);
 }
 
-// An outside ending the program's entry catches already (SIGINT, SIGTERM, SIGHUP, SIGQUIT: the
-// run ends as EndProgram does, which gives the terminal back) stays with that handler.
+// An outside ending the program's entry catches already (all but SIGPIPE: the run ends as
+// EndProgram does, which gives the terminal back) stays with that handler.
 void InstallOutsideEndingHandler(int signalNumber) {
   if (!HandledAtStart(signalNumber)) Install(signalNumber, OnEndingSignal, SA_RESETHAND);
 }

@@ -12,9 +12,9 @@ namespace velmo {
 // process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGPIPE, the real-time
 // signals, ... and the faults SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL) gives the terminal back
 // first and then takes that action, so the exit status names the signal; one ignored when the
-// program started (nohup, a background job) stays ignored, and one of SIGINT, SIGTERM, SIGHUP and
-// SIGQUIT that the program's entry catches already (to end the run in order, which gives the
-// terminal back) stays with that handler. SIGTSTP gives the terminal back while the process is
+// program started (nohup, a background job) stays ignored, and one that the program's entry
+// catches already (SIGINT, SIGTERM, SIGHUP, SIGQUIT and the others but SIGPIPE, to end the run
+// in order, which gives the terminal back) stays with that handler. SIGTSTP gives the terminal back while the process is
 // stopped.
 bool TakeOverKeyboard(int inputFd, int outputFd);
 // Then the screen: the alternate screen, the cursor hidden.
