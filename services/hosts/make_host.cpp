@@ -10,7 +10,7 @@
 #include "errors.h"
 #include "hosts/headless/host.h"
 #include "hosts/terminal/host.h"
-#include "hosts/window/host.h"
+#include "hosts/window_loader.h"
 
 namespace velmo {
 namespace {
@@ -41,7 +41,6 @@ std::unique_ptr<Host> MakeTerminalHost(const Settings& settings) {
 }  // namespace
 
 std::unique_ptr<Host> MakeHost(const Settings& settings) {
-  std::string why;
   switch (settings.host) {
     case HostKind::kHeadless:
       // Every program waits for a key: without a script it would run for ever, saying nothing.
@@ -53,15 +52,20 @@ std::unique_ptr<Host> MakeHost(const Settings& settings) {
       return std::make_unique<HeadlessHost>(settings.keys);
     case HostKind::kTerminal:
       return MakeTerminalHost(settings);
-    case HostKind::kWindow:
-      if (std::unique_ptr<Host> window = WindowHost::Create(why)) return window;
-      throw SettingError(kHostSetting, "no display server could be reached for the window (" + why + ")");
+    case HostKind::kWindow: {
+      WindowHostResult window = LoadWindowHost({});
+      if (window.host) return std::move(window.host);
+      if (window.unavailable != WindowUnavailable::kNoDisplay) throw SettingError(kHostSetting, window.why);
+      throw SettingError(kHostSetting, "no display server could be reached for the window (" + window.why + ")");
+    }
     case HostKind::kAuto:
       break;
   }
+  // The window module is loaded only when a display server is named; without it (or SDL2) the
+  // terminal is taken as when no server can be reached.
   const std::vector<std::string> servers = NamedDisplayServers();
   if (!servers.empty()) {
-    if (std::unique_ptr<Host> window = WindowHost::Create(why, RenderPath::kMeasure, servers)) return window;
+    if (WindowHostResult window = LoadWindowHost(servers); window.host) return std::move(window.host);
   }
   if (OnTerminal()) return MakeTerminalHost(settings);
   throw SettingError(kHostSetting,

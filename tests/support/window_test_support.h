@@ -147,6 +147,7 @@ class ChildProcess {
   }
   void Signal(int signalNumber) const { ::kill(pid_, signalNumber); }
   [[nodiscard]] std::string StandardError() const { return ReadFile(errorPath_); }
+  [[nodiscard]] pid_t Pid() const { return pid_; }
   [[nodiscard]] const std::string& TerminalOutput() const {
     static const std::string kNone;
     return terminal_ ? terminal_->Output() : kNone;

@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "errors.h"
 #include "hosts/window/display_loss.h"
+#include "hosts/window/first_size.h"
 #include "hosts/window/keys.h"
 #include "hosts/window/scaling.h"
 #include "hosts/window/screenshot.h"
@@ -49,16 +50,18 @@ void WindowHost::Open(const std::string& programName) {
   const VisiblePicture startup;
   presenter_ = ChoosePresenter(window_.get(), startup, path_);
   if (!presenter_) throw SettingError(kHostSetting, std::string("cannot draw into the window: ") + SDL_GetError());
+  // Shown only now: trying SDL's renderer may have made the window anew (for OpenGL), and
+  // nobody should see, or find, the one it replaced.
+  SDL_ShowWindow(window_.get());
+  if (!firstSizeSettled_) FitToFrame(window_.get());
 }
 
-// The largest whole multiple of 640x480 that fits the desktop (the main display's area less its
-// panels), centred on it.
+// The first size fits the first screen's usable area with the window's frame; where a window
+// manager frames it, Open fits it to the real frame once that is known.
 void WindowHost::CreateWindow(const std::string& title) {
-  SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};
-  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
-  const int factor = WholeFactorWithin(desktop.w, desktop.h);
-  window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * factor,
-                                 kScreenHeight * factor, SDL_WINDOW_RESIZABLE));
+  const FirstWindow opened = OpenAtFirstSize(title.c_str());
+  window_.reset(opened.window);
+  firstSizeSettled_ = opened.settled;
   if (!window_) throw SettingError(kHostSetting, std::string("cannot open a window: ") + SDL_GetError());
   // Below 1x whole columns and rows of the picture would be dropped (velmo3's title unreadable).
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);

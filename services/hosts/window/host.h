@@ -62,6 +62,7 @@ class WindowHost : public Host {
   Clock::time_point lastPresent_{};
   Clock::time_point lastPump_{};
   bool redrawAll_ = true;
+  bool firstSizeSettled_ = false;
   bool closeEventSeen_ = false;
   bool closeRequested_ = false;
   bool lost_ = false;  // the window or the display went away

@@ -1,5 +1,5 @@
-// Sanitizer builds: pinned driver libraries, and suppressions naming exactly those libraries, so
-// that leaks in our own code are still reported.
+// Sanitizer builds: pinned driver libraries, which the leak checker's suppressions name
+// (in hosts/window_loader.cpp, the program's side: a module's would not be seen).
 #include "hosts/window/leak_check.h"
 
 #if VELMO_SANITIZE
@@ -7,25 +7,6 @@
 #include <link.h>
 
 #include <cstddef>
-
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n"
-         "leak:libX11.so\n"
-         "leak:libXi.so\n"
-         "leak:libXcursor.so\n"
-         "leak:libXrandr.so\n"
-         "leak:libxcb.so\n"
-         "leak:libGLX_mesa.so\n"
-         "leak:libGLX.so\n"
-         "leak:libGL.so\n"
-         "leak:libEGL_mesa.so\n"
-         "leak:swrast_dri.so\n"
-         "leak:libLLVM\n"
-         "leak:libwayland-client.so\n";
-}
-
-// The counts of what they suppressed would follow the program's own last line on standard error.
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 namespace velmo {

@@ -1,0 +1,27 @@
+// The boundary between a program and the window host, which lives in a module of its own
+// (velmo-window.so, loaded only when the window is chosen) so that a run in the terminal or
+// headless loads none of SDL's libraries. Both sides are built from the same sources in one build.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hosts/host.h"
+
+namespace velmo {
+
+// The module's two entry points, looked up by these names. The module keeps its own copy of the
+// services' code it uses: objects cross by reference (the picture, the keyboard buffer) and are
+// only read or changed through their members, never told apart by the address of a static.
+inline constexpr const char* kWindowModuleStampSymbol = "VelmoWindowModuleStamp";
+inline constexpr const char* kCreateWindowHostSymbol = "VelmoCreateWindowHost";
+
+// The build the module belongs to: the version and a digest of the headers whose types cross
+// the boundary. A module of another build is refused, not run.
+using WindowModuleStamp = const char* (*)();
+// Starts SDL's video on the first of `drivers` that works (SDL's own choice when empty) and
+// makes the window host; nullptr with the reason in `why` when no display can be reached. The
+// host is deleted by the caller; the module stays loaded until the process ends.
+using CreateWindowHost = Host* (*)(const std::vector<std::string>& drivers, std::string& why);
+
+}  // namespace velmo

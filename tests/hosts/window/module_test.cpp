@@ -1,0 +1,136 @@
+// The window host is a module the programs load only when the window is chosen: a run in the
+// terminal or headless maps none of SDL's or the display server's libraries; without the module,
+// or with one that cannot be loaded, VELMO_HOST=window ends in one line with status 2 and auto
+// goes on to the terminal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "hosts/window_loader.h"
+#include "test_support.h"
+#include "window_test_support.h"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::live::ChildOptions;
+using testing::live::ChildProcess;
+
+// The shared objects a running process has mapped, by file name.
+std::set<std::string> MappedLibraries(pid_t pid) {
+  std::set<std::string> libraries;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const std::size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string name = line.substr(line.rfind('/') + 1);
+    if (name.find(".so") != std::string::npos) libraries.insert(name);
+  }
+  return libraries;
+}
+
+struct RunCase {
+  std::string name;
+  std::map<std::string, std::string> environment;
+  bool onTerminal;
+};
+
+class WithoutTheWindowTest : public ::testing::TestWithParam<RunCase> {};
+
+// The C library, the loader, libstdc++, libm, libgcc, libpng, zlib, giflib and tinfo: 9, and the
+// sanitizers' two in their build.
+TEST_P(WithoutTheWindowTest, ARunMapsAtMostTwelveLibrariesAndNoneOfTheWindows) {
+  const std::string folder = testing::MakeTempDirectory("module-" + GetParam().name);
+  std::map<std::string, std::string> environment = GetParam().environment;
+  environment.emplace("TERM", "xterm-256color");
+  ChildProcess program(testing::live::Binary("velmo1"), ChildOptions{folder, environment, GetParam().onTerminal});
+  if (GetParam().onTerminal) {
+    ASSERT_TRUE(program.ReadUntil("\x1b[?1049h", 10s)) << "the terminal was not taken over";
+  } else {
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(program.Running()) << program.StandardError();
+  }
+  const std::set<std::string> libraries = MappedLibraries(program.Pid());
+  std::string listed;
+  for (const std::string& library : libraries) listed += " " + library;
+  EXPECT_LE(libraries.size(), 12U) << listed;
+  for (const char* window : {"SDL2", "X11", "xcb", "wayland", "velmo-window"}) {
+    EXPECT_TRUE(std::none_of(libraries.begin(), libraries.end(),
+                             [window](const std::string& library) { return library.find(window) != std::string::npos; }))
+        << window << " in" << listed;
+  }
+  EXPECT_GE(libraries.size(), 3U) << "no libraries seen at all:" << listed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, WithoutTheWindowTest,
+    ::testing::Values(RunCase{"Terminal", {{"VELMO_HOST", "terminal"}}, true},
+                      RunCase{"AutoWithoutADisplayServer", {}, true},
+                      // Paced, with its ending key far ahead, so that it is still running.
+                      RunCase{"Headless", {{"VELMO_HOST", "headless"}, {"VELMO_SPEED", "1"}, {"VELMO_KEYS", "400:x"}}, false}),
+    testing::CaseName());
+
+// velmo1 copied into a folder of its own, with or without a module beside it.
+class MissingModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string installed = WindowModulePaths().back();
+    struct stat status {};
+    if (::stat(installed.c_str(), &status) == 0) GTEST_SKIP() << "a window module is installed at " << installed;
+    folder_ = testing::MakeTempDirectory(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_ + "/bin");
+    std::filesystem::copy_file(testing::live::Binary("velmo1"), folder_ + "/bin/velmo1");
+  }
+  // A file that is no shared object, where the module belongs.
+  void PutBrokenModule() {
+    const std::filesystem::path module = std::filesystem::path(WindowModulePaths().front()).lexically_relative(
+        std::filesystem::path(testing::live::Binary("velmo1")).parent_path());
+    const std::filesystem::path path = std::filesystem::path(folder_ + "/bin") / module;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "not a module\n";
+  }
+  std::unique_ptr<ChildProcess> Start(std::map<std::string, std::string> environment, bool onTerminal) {
+    environment.emplace("TERM", "xterm-256color");
+    return std::make_unique<ChildProcess>(folder_ + "/bin/velmo1", ChildOptions{folder_, environment, onTerminal});
+  }
+  std::string folder_;
+};
+
+TEST_F(MissingModuleTest, TheWindowSaysInOneLineThatItIsNotInstalled) {
+  auto program = Start({{"VELMO_HOST", "window"}, {"DISPLAY", ":0"}}, false);
+  EXPECT_EQ(program->WaitFor(10s), 2);
+  const std::string errors = program->StandardError();
+  EXPECT_EQ(errors.rfind("velmo1: VELMO_HOST: the window host is not installed (no " + folder_ + "/", 0), 0U) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
+}
+
+TEST_F(MissingModuleTest, TheWindowSaysInOneLineWhyAModuleCannotBeLoaded) {
+  PutBrokenModule();
+  auto program = Start({{"VELMO_HOST", "window"}, {"DISPLAY", ":0"}}, false);
+  EXPECT_EQ(program->WaitFor(10s), 2);
+  const std::string errors = program->StandardError();
+  EXPECT_EQ(errors.rfind("velmo1: VELMO_HOST: the window host cannot be loaded: ", 0), 0U) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
+}
+
+// With a display server that could be reached, auto still takes the terminal.
+TEST_F(MissingModuleTest, AutoGoesOnToTheTerminal) {
+  if (!testing::live::CommandExists("Xvfb")) GTEST_SKIP() << "no Xvfb";
+  testing::live::XvfbServer server;
+  for (const bool broken : {false, true}) {
+    if (broken) PutBrokenModule();
+    auto program = Start({{"DISPLAY", server.Display()}}, true);
+    EXPECT_TRUE(program->ReadUntil("\x1b[?1049h", 10s)) << (broken ? "broken module" : "no module") << ": the terminal";
+    program->Type("x");
+    EXPECT_EQ(program->WaitFor(10s), 0);
+    EXPECT_EQ(program->TerminalOutput().find("window host"), std::string::npos) << "nothing said about the window";
+  }
+}
+
+}  // namespace
+}  // namespace velmo
