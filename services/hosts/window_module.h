@@ -10,9 +10,9 @@
 
 namespace velmo {
 
-// The module's two entry points, looked up by these names. The module keeps its own copy of the
-// services' code it uses: objects cross by reference (the picture, the keyboard buffer) and are
-// only read or changed through their members, never told apart by the address of a static.
+// The module's two entry points, looked up by these names. Everything else of the services it
+// uses is the program's own, which the programs export: one machine, one keyboard buffer, one
+// record of an end asked for.
 inline constexpr const char* kWindowModuleStampSymbol = "VelmoWindowModuleStamp";
 inline constexpr const char* kCreateWindowHostSymbol = "VelmoCreateWindowHost";
 
