@@ -2,7 +2,10 @@
 # velmo3 ships with in share/velmo/, the manual pages (velmo1-3(6), velmo-font(1) and velmo(7) of
 # the host settings) in share/man/, and the README with its pictures, the copyright file and the
 # display fonts' licence in share/doc/velmo/.
+# The window host's module goes to the library folder's velmo/; it is its own component (and
+# package, velmo-window), the rest is velmo's.
 include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME velmo)
 
 install(TARGETS velmo1 velmo2 velmo3 velmo-font RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -38,3 +41,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/velmo1.gif ${PROJECT_SOURCE_DIR}/docs/v
               ${PROJECT_SOURCE_DIR}/docs/velmo3.gif ${PROJECT_SOURCE_DIR}/docs/velmo1.png
               ${PROJECT_SOURCE_DIR}/docs/velmo2.png ${PROJECT_SOURCE_DIR}/docs/velmo3.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmo/docs)
+
+# The window host: the module, found from the programs' folder, and the copyright file its
+# package needs of its own.
+install(TARGETS velmo-window LIBRARY DESTINATION ${VELMO_WINDOW_MODULE_DIR} COMPONENT window)
+install(FILES ${PROJECT_SOURCE_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmo-window COMPONENT window)

@@ -1,5 +1,8 @@
-# The Debian package, built by CPack (`cpack -G DEB` in the build folder, or tools/test-package):
-# velmo_<version>_<arch>.deb with what cmake/Install.cmake installs, under /usr.
+# The Debian packages, built by CPack (`cpack -G DEB` in the build folder, or tools/test-package),
+# with what cmake/Install.cmake installs, under /usr: velmo_<version>_<arch>.deb (the programs,
+# for the terminal and headless; it recommends the window) and velmo-window_<version>_<arch>.deb
+# (the window host's module, with SDL2 and the display libraries it needs), Debian's way with an
+# optional part whose libraries a server has no use for.
 if(EMSCRIPTEN)
   return()  # the browser build has its site, not a package
 endif()
@@ -18,6 +21,17 @@ and the manual page velmo(7) of their settings.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL velmo window)
+set(CPACK_DEBIAN_VELMO_PACKAGE_NAME velmo)
+set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME velmo-window)
+# The module runs inside the programs: it must be of exactly their build.
+set(CPACK_DEBIAN_VELMO_PACKAGE_RECOMMENDS "velmo-window (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "velmo (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_WINDOW_DESCRIPTION "the window host of the Velmo display programs
+Shows velmo1, velmo2 and velmo3 in a window on the desktop (SDL2, X11 or
+Wayland). Without it the programs run in the terminal and headless.")
+
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -27,12 +41,15 @@ find_program(VELMO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VELMO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(VELMO_RUNTIME_PACKAGES libc6 libstdc++6 libgcc-s1 libpng16-16 libgif7 libsdl2-2.0-0 zlib1g)
+  set(VELMO_RUNTIME_PACKAGES libc6 libstdc++6 libgcc-s1 libpng16-16 libgif7 libtinfo6 zlib1g)
+  string(REPLACE ";" ", " CPACK_DEBIAN_VELMO_PACKAGE_DEPENDS "${VELMO_RUNTIME_PACKAGES}")
+  set(VELMO_WINDOW_PACKAGES libsdl2-2.0-0)
   get_target_property(VELMO_WINDOW_LIBRARIES velmo_window LINK_LIBRARIES)
   if("X11::X11" IN_LIST VELMO_WINDOW_LIBRARIES)
-    list(APPEND VELMO_RUNTIME_PACKAGES libx11-6)
+    list(APPEND VELMO_WINDOW_PACKAGES libx11-6)
   endif()
-  string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${VELMO_RUNTIME_PACKAGES}")
+  string(REPLACE ";" ", " VELMO_WINDOW_PACKAGES "${VELMO_WINDOW_PACKAGES}")
+  string(APPEND CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS ", ${VELMO_WINDOW_PACKAGES}")
 endif()
 
 include(CPack)
