@@ -67,9 +67,15 @@ ChildOptions CutOptions(const CutCase& testCase, const std::string& folder) {
   ChildOptions options{testCase.program, folder,
                        {{"VELMO_KEYS", "100000000:q"}, {"VELMO_SPEED", testCase.speed}, {"VELMO_RECORD", "run.gif"},
                         {"VELMO_SNAP", "1:first.txt,end:end.txt"}}};
-  options.signalAfterMs = 400;
   options.signalNumber = testCase.signalNumber;
-  options.killAfterMs = 5000;  // an ending that hangs shows as SIGKILL
+  if (testCase.font == Font::kSlowTitle) {
+    options.signalAfterMs = 400;  // well inside the title's 85 s, before the first read
+    options.killAfterMs = 5000;   // an ending that hangs shows as SIGKILL
+  } else {
+    options.signalOnceMade = "first.txt";  // past the first read, wherever a busy machine is
+    options.signalAfterMs = 300;
+    options.killAfterMs = 25000;
+  }
   return options;
 }
 
@@ -83,11 +89,9 @@ class CutShort : public ::testing::TestWithParam<CutCase> {};
 TEST_P(CutShort, EndsItsOutputsThenDiesByTheSignal) {
   const CutCase& testCase = GetParam();
   const std::string folder = testing::MakeTempDirectory(std::string("cut-") + testCase.name);
-  const auto start = std::chrono::steady_clock::now();
   const ChildRun run = testing::RunChild(CutOptions(testCase, folder));
-  const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(WIFSIGNALED(run.waitStatus) && WTERMSIG(run.waitStatus) == testCase.signalNumber) << run.Describe();
-  EXPECT_LT(took, std::chrono::seconds(3)) << "the end waited for the program";
+  EXPECT_LT(run.signalToEnd, std::chrono::seconds(3)) << "the end waited for the program";
   if (testCase.font == Font::kSlowTitle) {  // cut short in the sleep before the first read
     EXPECT_EQ(run.standardError, "velmo3: VELMO_SNAP: read 1 never came; the run ended before its first read\n");
     EXPECT_EQ(FolderListing(folder), Expected(testCase, {"end.txt", "run.gif"}));

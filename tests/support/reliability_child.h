@@ -33,6 +33,9 @@ struct ChildOptions {
   std::optional<rlim_t> addressSpaceLimit = {};  // RLIMIT_AS, bytes
   std::vector<int> closedStreams = {};      // standard descriptors closed before the program starts
   int signalAfterMs = 0;                    // send `signalNumber` this long after the start
+  // With signalAfterMs: first wait (up to 20 s) until the program has made this file in its
+  // folder, so that a slow start on a busy machine still gets the signal where it is meant to.
+  std::string signalOnceMade = {};
   int signalNumber = SIGTERM;
   int killAfterMs = 0;                      // a run still going then is killed (SIGKILL)
 };
@@ -40,6 +43,7 @@ struct ChildOptions {
 struct ChildRun {
   int waitStatus = 0;
   std::string standardError;
+  std::chrono::steady_clock::duration signalToEnd{};  // from the signal sent to the program's end
   [[nodiscard]] bool Exited(int status) const { return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == status; }
   [[nodiscard]] std::string Describe() const {
     const std::string how = WIFEXITED(waitStatus) ? "exit " + std::to_string(WEXITSTATUS(waitStatus))
@@ -90,9 +94,21 @@ inline ChildRun RunChild(const ChildOptions& options) {
   const pid_t child = ::fork();
   if (child == 0) ExecChild(options, errorPath);
   if (options.signalAfterMs > 0) {
+    if (!options.signalOnceMade.empty()) {
+      const std::string made = options.workDirectory + "/" + options.signalOnceMade;
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      const auto stillRunning = [child] {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+      };
+      while (!std::filesystem::exists(made) && std::chrono::steady_clock::now() < giveUp && stillRunning()) {
+        ::usleep(2000);
+      }
+    }
     ::usleep(static_cast<useconds_t>(options.signalAfterMs) * 1000);
     ::kill(child, options.signalNumber);
   }
+  const auto signalled = std::chrono::steady_clock::now();
   ChildRun run;
   if (options.killAfterMs > 0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.killAfterMs);
@@ -103,6 +119,7 @@ inline ChildRun RunChild(const ChildOptions& options) {
   } else {
     ::waitpid(child, &run.waitStatus, 0);
   }
+  run.signalToEnd = std::chrono::steady_clock::now() - signalled;
   run.standardError = ReadFile(errorPath);
   std::remove(errorPath.c_str());
   return run;
