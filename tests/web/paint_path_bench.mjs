@@ -5,6 +5,10 @@
 // - the page's own painter (web/page/painter.js): the rows converted to RGBA and put with one
 //   putImageData each, on a desynchronized 2D canvas;
 // - the same on an ordinary 2D canvas;
+// - the picture cut into 25 stacked canvases of 16 rows, so a frame damages only the strip its
+//   rows are in (the same RGBA rows put with putImageData, desynchronized);
+// - a worker's OffscreenCanvas (transferControlToOffscreen): the worker paints the rows itself,
+//   the page's thread does nothing per frame;
 // - WebGL 2: the rows' indices uploaded with texSubImage2D into a one-byte texture, and the
 //   palette applied in a fragment shader drawing the whole canvas.
 // Chromium runs as the tests run it (no GPU: WebGL through its software renderer), and with
@@ -19,7 +23,8 @@ const args = process.argv.slice(2);
 const seconds = Number(args.find((arg) => !arg.startsWith('--')) ?? 10);
 const FRAMES_PER_SECOND = 40;
 const TICKS_PER_SECOND = 100;
-const PATHS = ['putImageData, desynchronized', 'putImageData', 'WebGL texSubImage2D'];
+const PATHS = ['putImageData, desynchronized', 'putImageData', 'putImageData, 25 canvases of 16 rows',
+  'putImageData in a worker, OffscreenCanvas', 'WebGL texSubImage2D'];
 const ROWS_CHANGED = [16, 400];
 
 function chromiumCpuSeconds() {
@@ -55,6 +60,51 @@ function startPainting({ path, rows, framesPerSecond }) {
   const palette = new Uint8Array(48).map((_, i) => (i * 37) % 256);
   const first = Math.max(0, 192 - Math.floor(rows / 2));
   let paint;
+
+  if (path.includes('canvases') || path.includes('worker')) {
+    // Both paint RGBA rows of one colour a frame: the conversion is the same as the painter's.
+    const strip = path.includes('canvases') ? 16 : height;
+    const canvases = [];
+    canvas.remove();
+    const box = document.createElement('div');
+    box.style.cssText = 'width: 1280px; height: 960px';
+    document.body.append(box);
+    for (let top = 0; top < height; top += strip) {
+      const part = document.createElement('canvas');
+      part.width = width;
+      part.height = strip;
+      part.style.cssText = `display: block; width: 1280px; height: ${(960 * strip) / height}px; image-rendering: pixelated`;
+      box.append(part);
+      canvases.push(part);
+    }
+    const source = `onmessage = ({ data: { canvases, strip, first, rows, width, framesPerSecond } }) => {
+      const contexts = canvases.map((one) => one.getContext('2d', { alpha: false, desynchronized: true }));
+      const image = new ImageData(width, rows);
+      const rgba = new Uint32Array(image.data.buffer);
+      let frame = 0;
+      setInterval(() => {
+        frame += 1;
+        rgba.fill((0xff000000 | ((frame & 15) * 0x111111)) >>> 0);
+        contexts.forEach((context, i) => {
+          const from = Math.max(first, i * strip);
+          const end = Math.min(first + rows, (i + 1) * strip);
+          if (from < end) context.putImageData(image, 0, first - i * strip, 0, from - first, width, end - from);
+        });
+      }, 1000 / framesPerSecond);
+    };`;
+    const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+    if (path.includes('worker')) {
+      const offscreen = canvases.map((one) => one.transferControlToOffscreen());
+      worker.postMessage({ canvases: offscreen, strip, first, rows, width, framesPerSecond }, offscreen);
+      return Promise.resolve();
+    }
+    // The strips painted on the page's thread: the same code, run here.
+    const self = {};
+    new Function('self', source.replace('onmessage =', 'self.onmessage ='))(self);
+    worker.terminate();
+    self.onmessage({ data: { canvases, strip, first, rows, width, framesPerSecond } });
+    return Promise.resolve();
+  }
 
   if (path.startsWith('putImageData')) {
     paint = import('./painter.js').then(({ ScreenPainter }) => {
