@@ -15,6 +15,7 @@
 #include "errors.h"
 #include "hosts/terminal/painters/colours.h"
 #include "hosts/terminal/session/session.h"
+#include "machine/end_request.h"
 #include "machine/key_queue.h"
 
 namespace velmo {
@@ -102,6 +103,8 @@ void TerminalHost::Close() {
   // the restore leaves, would have shown it.
   std::string removal;
   picture_.AppendRemoval(removal);
+  // A terminal given back at a stop is not ours to write to: the shell has it.
+  if (!TerminalTaken()) return output_.Drop();
   if (output_.Flush() && !removal.empty()) output_.Send(removal);
   output_.Drop();
   RestoreTerminal();
@@ -120,8 +123,10 @@ TerminalHost::Size TerminalHost::QuerySize() const {
 }
 
 // After a stop: the terminal is taken again once the program is in the foreground, and the
-// whole picture drawn anew.
+// whole picture drawn anew. A run ending meanwhile (a stopped job killed from the shell) needs
+// nothing more of the terminal: it ends in the background instead of waiting for `fg`.
 void TerminalHost::Reclaim() {
+  if (EndRequested() && !TerminalTaken()) return;
   if (!TakeResumed()) return;
   output_.Drop();
   ResumeTerminal();
@@ -133,6 +138,7 @@ void TerminalHost::Reclaim() {
 
 void TerminalHost::Show(const VisiblePicture& picture) {
   Reclaim();
+  if (!TerminalTaken()) return;
   if (TakeResized()) {
     size_ = QuerySize();
     clearDue_ = true;

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <thread>
 
+#include "recording_gif_reader.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -25,15 +27,17 @@ struct JobCase {
 
 void PrintTo(const JobCase& testCase, std::ostream* out) { *out << testCase.name; }
 
-class Job : public ::testing::TestWithParam<JobCase> {
+// An interactive shell in tmux, in a folder of its own with the font.
+template <typename Case>
+class ShellInTmux : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     for (const char* tool : {"tmux", "bash"}) {
       if (!testing::live::CommandExists(tool)) GTEST_SKIP() << tool << " is not installed";
     }
-    folder_ = testing::MakeTempDirectory(std::string("job-") + GetParam().name);
+    folder_ = testing::MakeTempDirectory(std::string("job-") + this->GetParam().name);
     std::filesystem::copy_file(std::string(VELMO_BIN_DIR) + "/../share/velmo.qbf", folder_ + "/velmo.qbf");
-    socket_ = "velmo-job-" + std::to_string(::getpid()) + "-" + GetParam().name;
+    socket_ = "velmo-job-" + std::to_string(::getpid()) + "-" + this->GetParam().name;
     const std::string shell = "cd " + folder_ + " && exec env -i HOME=" + folder_ +
                               " PATH=/usr/bin:/bin TERM=tmux-256color VELMO_HOST=terminal PS1=ready: bash --norc --noprofile -i";
     ASSERT_TRUE(Tmux("new-session -d -s main -x 120 -y 40 '" + shell + "'").succeeded);
@@ -82,9 +86,21 @@ class Job : public ::testing::TestWithParam<JobCase> {
     return WaitForPane([](const std::string& text) { return text.rfind("Stopped") != std::string::npos; });
   }
 
+  // The files the runs left, the shell's own (dot files) aside.
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.front() != '.') names.insert(name);
+    }
+    return names;
+  }
+
   std::string folder_;
   std::string socket_;
 };
+
+class Job : public ShellInTmux<JobCase> {};
 
 TEST_P(Job, InTheBackgroundLeavesTheShellsTerminalAloneAndInTheForegroundRuns) {
   const JobCase& c = GetParam();
@@ -114,6 +130,49 @@ TEST_P(Job, InTheBackgroundLeavesTheShellsTerminalAloneAndInTheForegroundRuns) {
   EXPECT_TRUE(WaitForPane([](const std::string& text) { return text.find("\nended-with-0\n") != std::string::npos; })) << Pane();
   EXPECT_TRUE(ShellWorks("typed-at-shell-4"));
 }
+
+// A recorded job stopped with Ctrl+Z and ended from the shell while stopped: `kill %1` and
+// `kill -HUP %1` (the shell continues the job after these), or a signal then `kill -CONT`. It
+// ends in the background within 2 s, with the recording complete under its name and the
+// shell's terminal untouched; it never waits for `fg`.
+struct KilledCase {
+  const char* name;
+  const char* program;
+  const char* ending;  // typed at the shell
+};
+
+void PrintTo(const KilledCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class StoppedJobKilled : public ShellInTmux<KilledCase> {};
+
+TEST_P(StoppedJobKilled, EndsInTheBackgroundWithItsRecordingComplete) {
+  const KilledCase& c = GetParam();
+  Tmux("send-keys -t main 'clear; VELMO_RECORD=run.gif " + testing::live::Binary(c.program) + "' Enter");
+  EXPECT_TRUE(WaitForFormat("#{alternate_on}", "1"));
+  std::this_thread::sleep_for(700ms);
+  Tmux("send-keys -t main C-z");
+  EXPECT_TRUE(WaitForFormat("#{alternate_on}", "0")) << "given back for the stop";
+  EXPECT_TRUE(StoppedJobListed()) << Pane();
+  const auto signalled = std::chrono::steady_clock::now();
+  Tmux("send-keys -t main 'clear; p=$(jobs -p %1); " + std::string(c.ending) +
+       "; while kill -0 $p 2>/dev/null; do sleep 0.05; done; echo job-ended' Enter");
+  EXPECT_TRUE(WaitForPane([](const std::string& text) { return text.find("\njob-ended\n") != std::string::npos; })) << Pane();
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2500ms);
+  EXPECT_TRUE(ShellWorks("typed-at-shell"));
+  EXPECT_EQ(Files(), (std::set<std::string>{"run.gif", "velmo.qbf"}));
+  const testing::GifRead gif = testing::ReadGif(folder_ + "/run.gif");
+  EXPECT_TRUE(gif.ok);
+  EXPECT_GE(gif.frames.size(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoppedJobKilled,
+                         ::testing::Values(KilledCase{"Velmo1Term", "velmo1", "kill %1"},
+                                           KilledCase{"Velmo2Hup", "velmo2", "kill -HUP %1"},
+                                           KilledCase{"Velmo3Term", "velmo3", "kill %1"},
+                                           KilledCase{"Velmo3Hup", "velmo3", "kill -HUP %1"},
+                                           KilledCase{"Velmo3IntThenCont", "velmo3", "kill -INT %1; kill -CONT %1"},
+                                           KilledCase{"Velmo3QuitThenCont", "velmo3", "kill -QUIT %1; kill -CONT %1"}),
+                         testing::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Cases, Job,
                          ::testing::Values(JobCase{"Velmo1", "velmo1", "x"}, JobCase{"Velmo2", "velmo2", "x"},
