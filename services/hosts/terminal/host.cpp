@@ -61,7 +61,8 @@ void TerminalHost::Open(const std::string&) {
   }
   open_ = true;
   size_ = QuerySize();
-  if (graphics_ == TerminalGraphics::kSixel || graphics_ == TerminalGraphics::kKitty) ChoosePicture();
+  const bool picture = graphics_ == TerminalGraphics::kSixel || graphics_ == TerminalGraphics::kKitty;
+  if (picture && TerminalTaken()) ChoosePicture();
 }
 
 // Asked when a graphics mode is first shown, so a text program never waits for the answer; keys

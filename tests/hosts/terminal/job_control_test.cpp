@@ -4,6 +4,7 @@
 // the shell's terminal as it was. Nothing the program asks the terminal reaches the shell as
 // typed input. Skipped without tmux or bash.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <ostream>
@@ -172,6 +173,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoppedJobKilled,
                                            KilledCase{"Velmo3Hup", "velmo3", "kill -HUP %1"},
                                            KilledCase{"Velmo3IntThenCont", "velmo3", "kill -INT %1; kill -CONT %1"},
                                            KilledCase{"Velmo3QuitThenCont", "velmo3", "kill -QUIT %1; kill -CONT %1"}),
+                         testing::CaseName());
+
+// A job of a shell that dies (kill -9): its stopped group is orphaned and hung up, and cannot be
+// stopped any more. It ends within 2 s, its recording complete, never having taken the terminal
+// it waited for; it does not wait for ever for a foreground that will never come.
+class OrphanedJobHungUp : public ShellInTmux<JobCase> {};
+
+bool Ended(const std::string& pidFile) {
+  const std::string pid = testing::ReadFile(pidFile);
+  if (pid.empty()) return false;
+  const std::string stat = testing::ReadFile("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
+  const std::size_t state = stat.rfind(") ");
+  return stat.empty() || (state != std::string::npos && stat.compare(state + 2, 1, "Z") == 0);
+}
+
+TEST_P(OrphanedJobHungUp, EndsWithItsRecordingComplete) {
+  const JobCase& c = GetParam();
+  Tmux("send-keys -t main 'PS1=inner: bash --norc --noprofile -i' Enter");
+  ASSERT_TRUE(WaitForPane([](const std::string& text) { return text.find("inner:") != std::string::npos; }));
+  Tmux("send-keys -t main 'echo $$ > .shell.pid; VELMO_RECORD=run.gif " + testing::live::Binary(c.program) +
+       " & echo $! > .job.pid' Enter");
+  std::this_thread::sleep_for(1000ms);
+  EXPECT_TRUE(StoppedJobListed()) << Pane();
+  const std::string shell = testing::ReadFile(folder_ + "/.shell.pid");
+  ASSERT_FALSE(shell.empty());
+  const auto killed = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(std::stoi(shell), SIGKILL), 0);
+  while (!Ended(folder_ + "/.job.pid") && std::chrono::steady_clock::now() - killed < 5s) std::this_thread::sleep_for(20ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - killed, 2500ms) << "the hung-up job still runs";
+  EXPECT_EQ(Files(), (std::set<std::string>{"run.gif", "velmo.qbf"}));
+  EXPECT_TRUE(ShellWorks("typed-at-shell"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrphanedJobHungUp,
+                         ::testing::Values(JobCase{"Velmo1", "velmo1", "x"}, JobCase{"Velmo3", "velmo3", "q"}),
                          testing::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Cases, Job,

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "machine/end_request.h"
+
 namespace velmo {
 namespace {
 
@@ -21,12 +23,15 @@ bool InForeground(int terminalFd) {
   return foreground == ::getpgrp();
 }
 
-void WaitForForeground(int terminalFd) {
+bool WaitForForeground(int terminalFd) {
   while (!InForeground(terminalFd)) {
+    // A run ending (a hang-up of an orphaned job, which cannot be stopped) ends without it.
+    if (EndRequested()) return false;
     ::kill(0, SIGTTOU);
-    if (InForeground(terminalFd)) return;
+    if (InForeground(terminalFd)) return true;
     ::poll(nullptr, 0, kBackgroundPollMs);
   }
+  return true;
 }
 
 }  // namespace velmo

@@ -10,6 +10,7 @@ namespace velmo {
 [[nodiscard]] bool InForeground(int terminalFd);
 // Returns once the process is in the foreground: stops its group with SIGTTOU meanwhile, as the
 // terminal does; where the stop cannot happen (an orphaned group, SIGTTOU ignored) it waits.
-void WaitForForeground(int terminalFd);
+// False, still in the background, once an end of the run was asked for.
+[[nodiscard]] bool WaitForForeground(int terminalFd);
 
 }  // namespace velmo

@@ -266,14 +266,15 @@ void InstallHandlers() {
 
 bool TakeOverKeyboard(int inputFd, int outputFd) {
   if (::isatty(inputFd) == 0 || ::isatty(outputFd) == 0) return false;
-  WaitForForeground(inputFd);
+  const bool foreground = WaitForForeground(inputFd);
   const SignalDeferral deferral(TakeOverSignals());
   if (::tcgetattr(inputFd, &savedModes) != 0) return false;
   terminalInput = inputFd;
   terminalOutput = outputFd;
   MakeRawModes();
   InstallHandlers();
-  EnterProgramModes();
+  // Ending before it ever came forward, the run leaves the terminal as it is.
+  if (foreground) EnterProgramModes();
   return true;
 }
 
@@ -290,7 +291,7 @@ bool TakeOverTerminal(int inputFd, int outputFd) {
 
 void ResumeTerminal() {
   if (terminalInput < 0 || terminalTaken.load()) return;
-  WaitForForeground(terminalInput);
+  if (!WaitForForeground(terminalInput)) return;
   const SignalDeferral deferral(TakeOverSignals());
   if (terminalTaken.load()) return;
   // What the user set while the program was stopped is what the next restore gives back.
