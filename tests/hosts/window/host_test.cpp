@@ -21,6 +21,7 @@
 #include "display/modes.h"
 #include "reference_values.h"
 #include "test_support.h"
+#include "window_surface.h"
 
 namespace velmo {
 namespace {
@@ -224,35 +225,24 @@ TEST_P(PresentPaths, ShowTheTextModesNineDotCellsSharplyAtTwiceTheSize) {
   Collect(*host);
   Display display;
   VisiblePicture picture;
-  display.foreground = 15;
-  display.background = 1;
-  display.ClearActivePage();
-  display.cursor.shown = false;
-  for (int column = 1; column <= 80; ++column) {
-    display.PutCharacter(5, column, 0xC4);
-    display.PutCharacter(10, column, 0xDD);
-  }
+  testing::DrawLineAndHalfBlockRows(display);
   SDL_Delay(20);
   host->Show(testing::PictureOf(picture, display));
   SDL_Surface* surface = SDL_GetWindowSurface(host->Window());
   ASSERT_NE(surface, nullptr);
   ASSERT_EQ(surface->w, 1280);
   ASSERT_EQ(surface->h, 960);
-  const auto colourAt = [&](int x, int y) {
-    Uint8 r = 0, g = 0, b = 0;
-    SDL_GetRGB(static_cast<const Uint32*>(surface->pixels)[y * (surface->pitch / 4) + x], surface->format, &r, &g, &b);
-    return Rgb{r, g, b};
-  };
+  const auto colourAt = [&](int x, int y) { return testing::SurfaceColour(*surface, x, y); };
   // Scan line 7 of text row 5 is picture line 71, window rows 170.4 to 172.8.
   for (int x = 0; x < 1280; ++x) {
-    ASSERT_EQ(colourAt(x, 171), kStandardPalette[15]) << "the line at x " << x;
-    ASSERT_EQ(colourAt(x, 169), kStandardPalette[1]) << "above it at x " << x;
-    ASSERT_EQ(colourAt(x, 173), kStandardPalette[1]) << "below it at x " << x;
+    ASSERT_EQ(colourAt(x, 171), testing::kVgaDefaultPalette[15]) << "the line at x " << x;
+    ASSERT_EQ(colourAt(x, 169), testing::kVgaDefaultPalette[1]) << "above it at x " << x;
+    ASSERT_EQ(colourAt(x, 173), testing::kVgaDefaultPalette[1]) << "below it at x " << x;
   }
   // Scan line 8 of text row 10 is picture line 152, window rows 364.8 to 367.2.
   for (int x = 0; x < 1280; ++x) {
     if (x % 16 == 7) continue;
-    ASSERT_EQ(colourAt(x, 366), kStandardPalette[x % 16 < 7 ? 15 : 1]) << "the half blocks at x " << x;
+    ASSERT_EQ(colourAt(x, 366), testing::kVgaDefaultPalette[x % 16 < 7 ? 15 : 1]) << "the half blocks at x " << x;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "machine/key_queue.h"
 #include "reference_values.h"
 #include "test_support.h"
+#include "window_surface.h"
 
 namespace velmo {
 namespace {
@@ -91,30 +92,19 @@ TEST_P(LargeWindow, ShowsTheTextModeAsSharplyAsAnyOther) {
   host->CollectKeys(queue, 1);
   Display display;
   VisiblePicture picture;
-  display.foreground = 15;
-  display.background = 1;
-  display.ClearActivePage();
-  display.cursor.shown = false;
-  for (int column = 1; column <= 80; ++column) {
-    display.PutCharacter(5, column, 0xC4);
-    display.PutCharacter(10, column, 0xDD);
-  }
+  testing::DrawLineAndHalfBlockRows(display);
   SDL_Delay(20);
   host->Show(testing::PictureOf(picture, display));
   SDL_Surface* surface = SDL_GetWindowSurface(host->Window());
   ASSERT_NE(surface, nullptr);
   ASSERT_EQ(surface->w, 4320);
   ASSERT_EQ(surface->h, 3240);
-  const auto colourAt = [&](int x, int y) {
-    Uint8 r = 0, g = 0, b = 0;
-    SDL_GetRGB(static_cast<const Uint32*>(surface->pixels)[y * (surface->pitch / 4) + x], surface->format, &r, &g, &b);
-    return Rgb{r, g, b};
-  };
+  const auto colourAt = [&](int x, int y) { return testing::SurfaceColour(*surface, x, y); };
   for (int x = 0; x < 4320; ++x) {
-    ASSERT_EQ(colourAt(x, 579), kStandardPalette[15]) << "the line at x " << x;
-    ASSERT_EQ(colourAt(x, 570), kStandardPalette[1]) << "above it at x " << x;
-    ASSERT_EQ(colourAt(x, 587), kStandardPalette[1]) << "below it at x " << x;
-    ASSERT_EQ(colourAt(x, 1235), kStandardPalette[x % 54 < 24 ? 15 : 1]) << "the half blocks at x " << x;
+    ASSERT_EQ(colourAt(x, 579), testing::kVgaDefaultPalette[15]) << "the line at x " << x;
+    ASSERT_EQ(colourAt(x, 570), testing::kVgaDefaultPalette[1]) << "above it at x " << x;
+    ASSERT_EQ(colourAt(x, 587), testing::kVgaDefaultPalette[1]) << "below it at x " << x;
+    ASSERT_EQ(colourAt(x, 1235), testing::kVgaDefaultPalette[x % 54 < 24 ? 15 : 1]) << "the half blocks at x " << x;
   }
 }
 
