@@ -82,6 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SymbolBoundCase{"OneCell", 1, 1, 1, 2, {0, 0, 1, 1}}),
     testing::CaseName());
 
+// A width that symbols do not divide still gets its last, partly used column: 15 pixels in
+// sextants two across need 8 columns, which at 4:3 on cells twice as high as wide take 3 rows.
+TEST(SymbolBoundTest, APartColumnIsKept) {
+  EXPECT_EQ(FitSymbolsInTerminal(100, 100, 2.0, 15, 12, 2, 3), (CellBlock{48, 46, 3, 8}));
+}
+
 // xterm names the largest sixel picture it shows when asked "CSI ? 2 ; 1 S".
 TEST(LargestPictureAnswerTest, IsReadAndAFailedAnswerIsNot) {
   ProbeReplyParser parser;
@@ -161,6 +167,43 @@ TEST(InputFloodTest, AStringTerminatorSplitAcrossReadsEndsTheDroppedString) {
   decoder.FlushPending();
   EXPECT_EQ(decoder.TakeKeys(), std::vector<std::string>{"q"});
 }
+
+struct CutStringCase {
+  const char* name;
+  std::string opening;
+  std::size_t length;   // of the string's body, which never gets its terminator
+  std::size_t keys;     // before the "q" that follows once the input went quiet
+};
+
+void PrintTo(const CutStringCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class CutString : public ::testing::TestWithParam<CutStringCase> {};
+
+// A string that stops coming without its terminator: a short one is kept and becomes one unknown
+// key when the input goes quiet; one past the 4096 bytes an answer of ours can take was dropped as
+// it came and leaves nothing.
+TEST_P(CutString, IsOneUnknownKeyWithinTheBoundAndNothingPastIt) {
+  const CutStringCase& c = GetParam();
+  TerminalKeyDecoder decoder;
+  decoder.Feed(c.opening + std::string(c.length, 'a'));
+  decoder.FlushPending();
+  decoder.Feed("q");
+  decoder.FlushPending();
+  const std::vector<std::string> keys = decoder.TakeKeys();
+  ASSERT_EQ(keys.size(), c.keys + 1);
+  EXPECT_EQ(keys.back(), "q");
+  EXPECT_FALSE(decoder.HasPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CutString,
+    ::testing::Values(CutStringCase{"ShortDcs", "\x1bP", 1000, 1}, CutStringCase{"ShortOsc", "\x1b]", 4000, 1},
+                      CutStringCase{"DcsPastTheBound", "\x1bP", 4200, 0},
+                      CutStringCase{"OscPastTheBound", "\x1b]", 5000, 0},
+                      CutStringCase{"ApcPastTheBound", "\x1b_", 4200, 0},
+                      CutStringCase{"PmPastTheBound", "\x1b^", 4200, 0},
+                      CutStringCase{"SosPastTheBound", "\x1bX", 4200, 0}),
+    testing::CaseName());
 
 }  // namespace
 }  // namespace velmo
