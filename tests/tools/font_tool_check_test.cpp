@@ -2,6 +2,8 @@
 // of 1 (bad file) or 2 (bad command line), never a crash.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -246,6 +248,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"ShowWithoutFile", {"show"}, nullptr, 2, "show needs a font file"},
         BadInputCase{"ShowBadCode", {"show", "input", "256"}, "", 2, "'256' is not a character code"}),
     testing::CaseName());
+
+// The ends of a 16-bit record are values a BDF font may give: a space whose DWIDTH is either end
+// makes a font. Its cell is as wide as the space, and the space's advance (record 2: the file's
+// bytes 2 and 3, little-endian) half of that, rounded up, and at least 1.
+struct EdgeValueCase {
+  const char* name;
+  const char* spaceAdvance;
+  std::uint8_t low, high;  // the record's two bytes
+};
+void PrintTo(const EdgeValueCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class FontToolEdgeValues : public ::testing::TestWithParam<EdgeValueCase> {};
+
+TEST_P(FontToolEdgeValues, MakeAFontOfThoseMetrics) {
+  const EdgeValueCase& testCase = GetParam();
+  const std::string directory = testing::MakeTempDirectory(std::string("font-tool-edge-") + testCase.name);
+  std::ofstream(directory + "/input") << BdfWith("COMMENT", testCase.spaceAdvance);
+  const auto run = testing::RunFontTool({"make", "--from", "input", "out.qbf"}, directory);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::ifstream font(directory + "/out.qbf", std::ios::binary);
+  char bytes[4] = {};
+  ASSERT_TRUE(font.read(bytes, sizeof bytes));
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[2]), testCase.low);
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[3]), testCase.high);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FontToolEdgeValues,
+                         ::testing::Values(EdgeValueCase{"Largest", "32767", 0x00, 0x40},     // 16384
+                                           EdgeValueCase{"Smallest", "-32768", 0x01, 0x00}),
+                         testing::CaseName());
 
 TEST(FontToolBadInputTest, RandomBytesNeverCrashAnyCommand) {
   const std::string directory = testing::MakeTempDirectory("font-tool-random");
