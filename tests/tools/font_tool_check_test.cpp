@@ -214,6 +214,11 @@ const std::string kSpaceTooWide = BdfWith("COMMENT", "70000");
 const std::string kAscentHuge = BdfWith("FONT_ASCENT 2147483647");
 const std::string kAscentBeyondAnyNumber = BdfWith("FONT_ASCENT 99999999999999999999");
 const std::string kBoxHuge = BdfWith("FONTBOUNDINGBOX 8 2147483647 0 -2147483648");
+// A glyph whose box grows after its rows were read (here because its ENDCHAR is misspelt and
+// the next glyph's lines fall into it): its rows are too short for the new box.
+constexpr const char* kBoxAfterBitmap =
+    "STARTFONT 2.1\nFONTBOUNDINGBOX 8 16 0 -2\nSTARTCHAR g\nENCODING 104\nBBX 8 2 0 0\nBITMAP\n3C\n42\n"
+    "ENDCHR\nSTARTCHAR e\nENCODING 101\nBBX 81 2 0 0\nBITMAP\n3C\n42\nENDCHAR\nENDFONT\n";
 constexpr const char* kEncodingHuge = "STARTFONT 2.1\nSTARTCHAR A\nENCODING 4294967296\nENDCHAR\nENDFONT\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,6 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "input:3: FONT_ASCENT 99999999999999999999 is out of range"},
         BadInputCase{"BdfBoundingBoxHuge", {"make", "--from", "input", "out.qbf"}, kBoxHuge.c_str(), 1,
                      "input:3: FONTBOUNDINGBOX 2147483647 is out of range"},
+        BadInputCase{"BdfBoxAfterBitmap", {"make", "--from", "input", "out.qbf"}, kBoxAfterBitmap, 1,
+                     "input:12: BBX after the glyph's BITMAP"},
         BadInputCase{"BdfEncodingHuge", {"make", "--from", "input", "out.qbf"}, kEncodingHuge, 1,
                      "input:3: ENCODING 4294967296 is out of range"},
         BadInputCase{"CheckMissingFile", {"check", "none.qbf"}, nullptr, 1, "cannot read 'none.qbf'"},

@@ -109,6 +109,8 @@ void BdfReader::ReadGlyph() {
     } else if (keyword_ == "BBX") {
       const auto box = Numbers(4);
       if (box[0] < 0 || box[1] < 0 || box[0] > kLargestBox || box[1] > kLargestBox) Fail("BBX out of range");
+      // The rows already read were checked against the box they came under.
+      if (!glyph.rows.empty()) Fail("BBX after the glyph's BITMAP");
       glyph.width = box[0];
       glyph.height = box[1];
       glyph.offsetY = box[3];
