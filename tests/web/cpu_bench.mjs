@@ -8,14 +8,14 @@
 // Usage: node cpu_bench.mjs [SECONDS] [--hosts=page,window] [--programs=velmo1,velmo2,velmo3]
 //        [--repeat=N]   (needs the web build and the native programs, like the tests)
 import { spawn } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { launchChromium } from './browser.mjs';
+import { cpuBelow, readProcesses } from './process_cpu.mjs';
 import { nativeBinDir, openPage, siteDir, startServer } from './support.mjs';
 
-const TICKS_PER_SECOND = 100;
 const SETTLE_MS = 2000;
 const options = Object.fromEntries(process.argv.slice(2).filter((a) => a.startsWith('--'))
   .map((a) => a.slice(2).split('=')));
@@ -24,41 +24,6 @@ const hosts = (options.hosts ?? 'page,window').split(',');
 const programs = (options.programs ?? 'velmo1,velmo2,velmo3').split(',');
 const repeat = Number(options.repeat ?? 1);
 
-function readProcesses() {
-  const processes = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const command = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0];
-      processes.set(Number(entry), {
-        parent: Number(fields[1]),
-        command,
-        cpu: (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND,
-      });
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return processes;
-}
-
-// CPU seconds so far of the processes below `rootPid` whose command `matches`.
-function cpuBelow(rootPid, matches) {
-  const processes = readProcesses();
-  const below = (pid) => {
-    for (let at = processes.get(pid)?.parent ?? 0; at > 1; at = processes.get(at)?.parent ?? 0) {
-      if (at === rootPid) return true;
-    }
-    return false;
-  };
-  let total = 0;
-  for (const [pid, { command, cpu }] of processes) {
-    if (below(pid) && matches(command)) total += cpu;
-  }
-  return total;
-}
 
 function cpuOf(pid) {
   return readProcesses().get(pid)?.cpu ?? 0;

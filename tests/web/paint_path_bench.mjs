@@ -14,39 +14,21 @@
 // Chromium runs as the tests run it (no GPU: WebGL through its software renderer), and with
 // --gpu also with its GPU process left on.
 // Usage: node paint_path_bench.mjs [SECONDS] [--gpu]   (needs the web build, like the tests)
-import { readFileSync, readdirSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { launchChromium } from './browser.mjs';
+import { cpuBelow } from './process_cpu.mjs';
 import { startServer } from './support.mjs';
 
 const args = process.argv.slice(2);
 const seconds = Number(args.find((arg) => !arg.startsWith('--')) ?? 10);
 const FRAMES_PER_SECOND = 40;
-const TICKS_PER_SECOND = 100;
 const PATHS = ['putImageData, desynchronized', 'putImageData', 'putImageData, 25 canvases of 16 rows',
   'putImageData in a worker, OffscreenCanvas', 'WebGL texSubImage2D'];
 const ROWS_CHANGED = [16, 400];
 
+// CPU seconds so far of the Chromium processes this benchmark started.
 function chromiumCpuSeconds() {
-  const processes = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const command = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0];
-      processes.set(Number(entry), { parent: Number(fields[1]), command, cpu: (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND });
-    } catch {
-      // ended meanwhile
-    }
-  }
-  let total = 0;
-  for (const { parent, command, cpu } of processes.values()) {
-    let below = false;
-    for (let at = parent; at > 1 && !below; at = processes.get(at)?.parent ?? 0) below = at === process.pid;
-    if (below && /chrom/i.test(command)) total += cpu;
-  }
-  return total;
+  return cpuBelow(process.pid, (command) => /chrom/i.test(command));
 }
 
 // In the page: starts painting frames on a new canvas with `path`, `rows` changed rows each.
