@@ -13,7 +13,7 @@
 #include "display/visible_picture.h"
 #include "hosts/terminal/input/keys.h"
 #include "hosts/terminal/painters/kitty_painter.h"
-#include "hosts/terminal/painters/picture.h"
+#include "hosts/terminal/painters/painter_choice.h"
 #include "hosts/terminal/painters/sixel_painter.h"
 #include "hosts/terminal/painters/symbol_painter.h"
 #include "window_scenes.h"
@@ -72,8 +72,8 @@ const VisiblePicture& Shown(VisiblePicture& picture, const Display& display) {
 
 TerminalGraphics SettingOf(bool sextants) { return sextants ? TerminalGraphics::kSextants : TerminalGraphics::kBlocks; }
 
-TerminalPicture MadePicture(bool sextants, TerminalColourDepth depth) {
-  TerminalPicture made(depth);
+GraphicsPainterChoice MadePicture(bool sextants, TerminalColourDepth depth) {
+  GraphicsPainterChoice made(depth);
   made.Choose(SettingOf(sextants), TerminalAbilities{}, false, 0, 0);
   return made;
 }
@@ -84,7 +84,7 @@ FrameTotals MeasureFullRepaint(benchmark::State& state, bool sextants, TerminalC
   DrawDemoScreen(display);
   DemoStep(display, 40);
   return TimePaints(state, [] {}, [&](std::string& out) {
-    TerminalPicture painter = MadePicture(sextants, depth);  // nothing sampled or drawn yet
+    GraphicsPainterChoice painter = MadePicture(sextants, depth);  // nothing sampled or drawn yet
     painter.Paint(Shown(picture, display), kRows, kColumns, out);
   });
 }
@@ -93,7 +93,7 @@ FrameTotals MeasureDemoPass(benchmark::State& state, bool sextants, TerminalColo
   Display display;
   VisiblePicture picture;
   DrawDemoScreen(display);
-  TerminalPicture painter = MadePicture(sextants, depth);
+  GraphicsPainterChoice painter = MadePicture(sextants, depth);
   std::string first;
   painter.Paint(Shown(picture, display), kRows, kColumns, first);
   int step = 0;
@@ -116,7 +116,7 @@ void FrameTime(benchmark::State& state, bool sextants) {
   DrawDemoScreen(display);
   int step = 0;
   const FrameTotals totals = TimePaints(state, [&] { DemoStep(display, ++step); }, [&](std::string& out) {
-    TerminalPicture painter = MadePicture(sextants, TerminalColourDepth::kTrueColour);
+    GraphicsPainterChoice painter = MadePicture(sextants, TerminalColourDepth::kTrueColour);
     painter.Paint(Shown(picture, display), kRows, kColumns, out);
   });
   state.counters["frame_ms"] = totals.MsPerFrame();
@@ -130,7 +130,7 @@ double KbPerFrame(bool sextants, bool pass) {
   Display display;
   VisiblePicture picture;
   DrawDemoScreen(display);
-  TerminalPicture painter = MadePicture(sextants, TerminalColourDepth::kTrueColour);
+  GraphicsPainterChoice painter = MadePicture(sextants, TerminalColourDepth::kTrueColour);
   std::string out;
   painter.Paint(Shown(picture, display), kRows, kColumns, out);
   if (!pass) return static_cast<double>(out.size()) / 1024;

@@ -7,8 +7,9 @@
 
 #include "errors.h"
 #include "files/error_table.h"
-#include "machine/pace.h"
-#include "operation_checks.h"
+#include "machine/file_charges.h"
+#include "argument_checks.h"
+#include "operation_entry.h"
 
 namespace velmo {
 namespace {

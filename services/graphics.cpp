@@ -7,7 +7,8 @@
 
 #include "machine/machine.h"
 #include "machine/operation_costs.h"
-#include "operation_checks.h"
+#include "argument_checks.h"
+#include "operation_entry.h"
 #include "screen.h"
 
 namespace velmo {

@@ -13,7 +13,7 @@
 #include "machine/machine.h"
 #include "memory_reserve.h"
 #include "process_start.h"
-#include "recording/recording.h"
+#include "recording/make_recorder.h"
 #include "screen.h"
 
 namespace velmo {

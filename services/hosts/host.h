@@ -21,7 +21,9 @@ class Host {
 
   // Takes over the display device; `programName` titles the window. Called once, first.
   virtual void Open(const std::string& programName) = 0;
-  // Shows `picture` if it changed since last shown (each host keeps a PictureViewer to know).
+  // Shows `picture` if it changed since last shown. How a host tells is its own: the window
+  // keeps a PictureViewer of changed rows, the terminal compares the picture's version and its
+  // painters compare with what they last sent.
   // Called at every keyboard read and before every wait; the host limits its own rate and must
   // not block on the display. The picture stays valid until Close.
   virtual void Show(const VisiblePicture& picture) = 0;

@@ -11,7 +11,7 @@
 #include "delay_loop.h"
 #include "errors.h"
 #include "graphics.h"
-#include "machine/pace.h"
+#include "machine/file_charges.h"
 #include "screen.h"
 #include "test_support.h"
 

@@ -19,7 +19,7 @@
 #include "errors.h"
 #include "machine/machine.h"
 #include "program.h"
-#include "recording/recording.h"
+#include "recording/make_recorder.h"
 #include "recording_gif_reader.h"
 #include "reliability_child.h"
 #include "screen.h"

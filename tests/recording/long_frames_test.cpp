@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "recording/gif_recorder.h"
+#include "recording/gif_recording_file.h"
 #include "recording_gif_reader.h"
 #include "test_support.h"
 
@@ -43,7 +43,7 @@ TEST_P(LongStayTest, KeepsThePictureForItsWholeTimeAndTheNextOneAfterIt) {
   const IndexedImage first = Filled(4, 0, 480);
   const IndexedImage second = Filled(14, 100, 8);
   {
-    GifRecorder recorder(path);
+    GifRecordingFile recorder(path);
     ASSERT_TRUE(recorder.Record(first, kStandardPalette, milliseconds(0)));
     ASSERT_TRUE(recorder.Record(second, kStandardPalette, milliseconds(stay.stayMilliseconds)));
     recorder.Finish(milliseconds(stay.stayMilliseconds + 500));

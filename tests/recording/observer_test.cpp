@@ -14,7 +14,7 @@
 #include "hosts/headless/host.h"
 #include "machine/machine.h"
 #include "program.h"
-#include "recording/recording.h"
+#include "recording/make_recorder.h"
 #include "recording_gif_reader.h"
 #include "screen.h"
 #include "reference_values.h"

@@ -8,7 +8,7 @@
 
 #include "hosts/host.h"
 #include "hosts/terminal/input/keys.h"
-#include "hosts/terminal/painters/picture.h"
+#include "hosts/terminal/painters/painter_choice.h"
 #include "hosts/terminal/description/type.h"
 #include "hosts/terminal/painters/text_painter.h"
 #include "hosts/terminal/session/frame_output.h"
@@ -58,7 +58,7 @@ class TerminalHost : public Host {
   TerminalKeyDecoder decoder_;
   TerminalTextPainter painter_;
   TerminalGraphics graphics_;
-  TerminalPicture picture_;
+  GraphicsPainterChoice picture_;
   FrameOutput output_;
   Size size_;
   Clock::time_point lastDraw_{};

@@ -10,7 +10,7 @@
 #include "hosts/terminal/description/graphics_probe.h"
 #include "hosts/terminal/input/keys.h"
 #include "hosts/terminal/painters/graphics_layout.h"
-#include "hosts/terminal/painters/picture.h"
+#include "hosts/terminal/painters/painter_choice.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -102,17 +102,17 @@ TEST(LargestPictureAnswerTest, IsReadAndAFailedAnswerIsNot) {
 
 // Named, a way that cannot show the adapter's largest mode (640x480) says why; auto never does.
 TEST(NoRoomRefusalTest, SaysWhatDoesNotFitWhere) {
-  TerminalPicture sixel(TerminalColourDepth::kTrueColour);
+  GraphicsPainterChoice sixel(TerminalColourDepth::kTrueColour);
   sixel.Choose(TerminalGraphics::kSixel, TerminalAbilities{true, false, true, 6, 13, 0, 0}, false, 6, 13);
   EXPECT_EQ(sixel.NoRoomRefusal(25, 80),
             "sixel: a 640x480 picture does not fit in the terminal's 480x312 pixels (choose auto, blocks or sextants)");
   EXPECT_EQ(sixel.NoRoomRefusal(60, 160), "") << "960x767 pixels within xterm's 1000x1000";
-  TerminalPicture limited(TerminalColourDepth::kTrueColour);
+  GraphicsPainterChoice limited(TerminalColourDepth::kTrueColour);
   limited.Choose(TerminalGraphics::kSixel, TerminalAbilities{true, false, true, 10, 20, 600, 600}, false, 10, 20);
   EXPECT_EQ(limited.NoRoomRefusal(60, 160),
             "sixel: the terminal shows pictures up to 600x600 pixels, and this one is 640x480 (choose auto, blocks or "
             "sextants)");
-  TerminalPicture automatic(TerminalColourDepth::kTrueColour);
+  GraphicsPainterChoice automatic(TerminalColourDepth::kTrueColour);
   automatic.Choose(TerminalGraphics::kAuto, TerminalAbilities{true, false, true, 6, 13, 0, 0}, false, 6, 13);
   EXPECT_EQ(automatic.Way(), PictureWay::kSixel);
   EXPECT_EQ(automatic.NoRoomRefusal(25, 80), "");

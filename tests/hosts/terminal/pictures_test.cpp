@@ -11,7 +11,7 @@
 #include "display/display.h"
 #include "hosts/terminal/description/graphics_probe.h"
 #include "hosts/terminal/painters/kitty_painter.h"
-#include "hosts/terminal/painters/picture.h"
+#include "hosts/terminal/painters/painter_choice.h"
 #include "hosts/terminal/painters/sixel_painter.h"
 #include "hosts/terminal/description/type.h"
 #include "display/page_image.h"
@@ -76,7 +76,7 @@ class PictureChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(PictureChoice, FollowsTheSettingAndTheTerminal) {
   const ChoiceCase& c = GetParam();
-  TerminalPicture picture(TerminalColourDepth::kTrueColour);
+  GraphicsPainterChoice picture(TerminalColourDepth::kTrueColour);
   picture.Choose(c.setting, c.abilities, c.drawsSextants, c.cellWidth, c.cellHeight);
   EXPECT_EQ(picture.Way(), c.way);
 }

@@ -1,5 +1,5 @@
 // The choice of picture and the painting through the chosen painter.
-#include "hosts/terminal/painters/picture.h"
+#include "hosts/terminal/painters/painter_choice.h"
 
 #include <algorithm>
 
@@ -53,10 +53,10 @@ std::string GraphicsRefusal(TerminalGraphics setting, const TerminalType& type, 
   return "";
 }
 
-TerminalPicture::TerminalPicture(TerminalColourDepth depth)
+GraphicsPainterChoice::GraphicsPainterChoice(TerminalColourDepth depth)
     : blocks_(kHalfBlockShape, depth), sextants_(kSextantShape, depth), overlay_(depth) {}
 
-void TerminalPicture::Choose(TerminalGraphics setting, const TerminalAbilities& abilities, bool drawsSextants,
+void GraphicsPainterChoice::Choose(TerminalGraphics setting, const TerminalAbilities& abilities, bool drawsSextants,
                              int cellWidth, int cellHeight) {
   const bool sizeKnown = cellWidth > 0 && cellHeight > 0 && cellWidth <= kLargestCell && cellHeight <= kLargestCell;
   cellWidth_ = sizeKnown ? cellWidth : 0;
@@ -83,18 +83,18 @@ void TerminalPicture::Choose(TerminalGraphics setting, const TerminalAbilities& 
   }
 }
 
-std::chrono::microseconds TerminalPicture::FrameInterval() const {
+std::chrono::microseconds GraphicsPainterChoice::FrameInterval() const {
   return way_ == PictureWay::kBlocks || way_ == PictureWay::kSextants ? kSymbolFrameInterval : kPictureFrameInterval;
 }
 
 // Odd reports (a cell wider than tall, or three times taller) are not believed.
-double TerminalPicture::CellAspect(double fallback) const {
+double GraphicsPainterChoice::CellAspect(double fallback) const {
   if (cellWidth_ <= 0 || cellHeight_ <= 0) return fallback;
   const double aspect = static_cast<double>(cellHeight_) / cellWidth_;
   return aspect >= 1.0 && aspect <= 3.0 ? aspect : fallback;
 }
 
-ScaledPicture TerminalPicture::PixelFit(int width, int height, int rows, int columns) const {
+ScaledPicture GraphicsPainterChoice::PixelFit(int width, int height, int rows, int columns) const {
   const bool sixel = way_ == PictureWay::kSixel;
   const auto side = [](long cells, int cell) { return static_cast<int>(std::min<long>(cells * cell, kLargestPictureSide)); };
   // Sixel: the last row stays free, since a picture that ends on it would scroll the screen.
@@ -108,7 +108,7 @@ ScaledPicture TerminalPicture::PixelFit(int width, int height, int rows, int col
   return FitWholeScale(width, height, spaceWidth, spaceHeight, kLargestPictureSide, cellWidth_, cellHeight_, rows, columns);
 }
 
-std::string TerminalPicture::NoRoomReason(int width, int height, int rows, int columns) const {
+std::string GraphicsPainterChoice::NoRoomReason(int width, int height, int rows, int columns) const {
   const char* name = way_ == PictureWay::kSixel ? "sixel" : "kitty";
   const bool sixel = way_ == PictureWay::kSixel;
   const long roomWidth = static_cast<long>(columns) * cellWidth_;
@@ -129,7 +129,7 @@ std::string TerminalPicture::NoRoomReason(int width, int height, int rows, int c
   return reason + kOtherWays;
 }
 
-std::string TerminalPicture::NoRoomRefusal(int rows, int columns) const {
+std::string GraphicsPainterChoice::NoRoomRefusal(int rows, int columns) const {
   if (fallBack_ || (way_ != PictureWay::kSixel && way_ != PictureWay::kKitty)) return "";
   int width = 0;
   int height = 0;
@@ -144,7 +144,7 @@ std::string TerminalPicture::NoRoomRefusal(int rows, int columns) const {
 }
 
 // The picture in its own pixels where it fits; else symbols (auto) or the one line that says why.
-void TerminalPicture::PaintPixels(const VisiblePicture& picture, int rows, int columns, std::string& out) {
+void GraphicsPainterChoice::PaintPixels(const VisiblePicture& picture, int rows, int columns, std::string& out) {
   const IndexedImage& image = picture.Image();
   const ScaledPicture fit = PixelFit(image.width, image.height, rows, columns);
   if (fit.scaleX > 0) {
@@ -171,7 +171,7 @@ void TerminalPicture::PaintPixels(const VisiblePicture& picture, int rows, int c
 
 // The picture without its printed characters through the symbol painter, then the characters
 // as text over it.
-void TerminalPicture::PaintSymbols(const VisiblePicture& picture, TerminalSymbolPainter& painter, int rows, int columns,
+void GraphicsPainterChoice::PaintSymbols(const VisiblePicture& picture, TerminalSymbolPainter& painter, int rows, int columns,
                                    std::string& out) {
   const ModeInfo& mode = picture.Mode();
   const IndexedImage& image = picture.Image();
@@ -187,7 +187,7 @@ void TerminalPicture::PaintSymbols(const VisiblePicture& picture, TerminalSymbol
   if (overlay_.Paint(placed, picture.Palette(), block, out)) painter.ForgetColours();
 }
 
-void TerminalPicture::Paint(const VisiblePicture& picture, int rows, int columns, std::string& out) {
+void GraphicsPainterChoice::Paint(const VisiblePicture& picture, int rows, int columns, std::string& out) {
   switch (way_) {
     case PictureWay::kBlocks: PaintSymbols(picture, blocks_, rows, columns, out); break;
     case PictureWay::kSextants: PaintSymbols(picture, sextants_, rows, columns, out); break;
@@ -196,7 +196,7 @@ void TerminalPicture::Paint(const VisiblePicture& picture, int rows, int columns
   }
 }
 
-void TerminalPicture::Invalidate() {
+void GraphicsPainterChoice::Invalidate() {
   blocks_.Invalidate();
   sextants_.Invalidate();
   viewer_.Forget();
@@ -206,7 +206,7 @@ void TerminalPicture::Invalidate() {
   note_.clear();
 }
 
-void TerminalPicture::AppendRemoval(std::string& out) const {
+void GraphicsPainterChoice::AppendRemoval(std::string& out) const {
   if (way_ == PictureWay::kKitty) TerminalKittyPainter::AppendRemoval(out);
 }
 

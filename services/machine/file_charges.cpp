@@ -1,5 +1,5 @@
 // Charges the programs' file work to the current machine.
-#include "machine/pace.h"
+#include "machine/file_charges.h"
 
 #include "machine/machine.h"
 #include "machine/operation_costs.h"

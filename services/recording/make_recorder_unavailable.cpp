@@ -1,5 +1,5 @@
 // The recorder's seam in a build without giflib (the browser): a recording is refused.
-#include "recording/recording.h"
+#include "recording/make_recorder.h"
 
 #include "errors.h"
 

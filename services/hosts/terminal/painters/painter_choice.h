@@ -26,9 +26,9 @@ enum class PictureWay { kBlocks, kSextants, kSixel, kKitty };
 // the terminal did not say). `abilities` are its answers, if it was asked.
 std::string GraphicsRefusal(TerminalGraphics setting, const TerminalType& type, const TerminalAbilities& abilities);
 
-class TerminalPicture {
+class GraphicsPainterChoice {
  public:
-  explicit TerminalPicture(TerminalColourDepth depth);
+  explicit GraphicsPainterChoice(TerminalColourDepth depth);
 
   // auto takes kitty, else sixel (when the cell's pixel size is known), else sextants where the
   // terminal is known to draw them, else half blocks; the others are taken as asked.

@@ -1,5 +1,5 @@
 // Deciding which pictures become frames of the recording, and when.
-#include "recording/recorder.h"
+#include "recording/picture_recorder.h"
 
 #include <algorithm>
 #include <utility>

@@ -6,7 +6,7 @@
 
 #include "display/visible_picture.h"
 #include "machine/picture_observer.h"
-#include "recording/gif_recorder.h"
+#include "recording/gif_recording_file.h"
 
 namespace velmo {
 
@@ -25,7 +25,7 @@ class PictureRecorder : public PictureObserver {
   void Finish(const VisiblePicture& picture, Timestamp at) override;
 
  private:
-  GifRecorder recorder_;
+  GifRecordingFile recorder_;
   PictureViewer viewer_;
   bool started_ = false;
   bool finished_ = false;

@@ -15,16 +15,16 @@
 
 namespace velmo {
 
-class GifRecorder {
+class GifRecordingFile {
  public:
   // Time since the start of the recording.
   using Timestamp = std::chrono::nanoseconds;
 
   // Creates the temporary file; throws SettingError naming VELMO_RECORD when it cannot.
-  explicit GifRecorder(std::string path);
-  GifRecorder(const GifRecorder&) = delete;
-  GifRecorder& operator=(const GifRecorder&) = delete;
-  ~GifRecorder();  // an unfinished recording is removed
+  explicit GifRecordingFile(std::string path);
+  GifRecordingFile(const GifRecordingFile&) = delete;
+  GifRecordingFile& operator=(const GifRecordingFile&) = delete;
+  ~GifRecordingFile();  // an unfinished recording is removed
 
   // `page` is on the screen from `at` on (never earlier than the frame before). Returns false,
   // recording nothing, when it looks exactly like the frame on the screen. The memory a frame

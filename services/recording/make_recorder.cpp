@@ -1,7 +1,7 @@
 // The recorder of the native builds.
-#include "recording/recording.h"
+#include "recording/make_recorder.h"
 
-#include "recording/recorder.h"
+#include "recording/picture_recorder.h"
 
 namespace velmo {
 

@@ -1,23 +1,12 @@
-// Argument checks shared by the screen operations: each failure ends the program.
+// Argument checks shared by the screen operations: each failure ends the program through the
+// error ending with its message.
 #pragma once
 
 #include "basic_types.h"
-#include "errors.h"
-#include "machine/machine.h"
+#include "display/display.h"
+#include "operation_entry.h"
 
 namespace velmo {
-
-// Counts the operation and returns the current machine; a run asked to end ends here, even in
-// the middle of a long drawing.
-inline Machine& BeginOperation() {
-  Machine& machine = CurrentMachine();
-  machine.EndIfRequested();
-  machine.CountOperation();
-  return machine;
-}
-
-// Out of line, so that an operation's usual path carries none of the exception's set-up.
-[[noreturn, gnu::cold, gnu::noinline]] inline void FailOperation(const char* errorText) { throw ProgramError(errorText); }
 
 inline void Require(bool condition, const char* errorText = message::kIllegalFunctionCall) {
   if (!condition) FailOperation(errorText);

@@ -1,5 +1,5 @@
 // Frame bookkeeping of a recording: stretching, differences, times on the screen, the file.
-#include "recording/gif_recorder.h"
+#include "recording/gif_recording_file.h"
 
 #include <algorithm>
 #include <utility>
@@ -14,14 +14,14 @@ constexpr const char* kRecordSetting = "VELMO_RECORD";
 // Viewers play delays under two hundredths of a second far slower than asked.
 constexpr long kShortestDelayHundredths = 2;
 
-long Hundredths(GifRecorder::Timestamp time) {
+long Hundredths(GifRecordingFile::Timestamp time) {
   constexpr long long kNanosecondsPerHundredth = 10'000'000;
   return static_cast<long>((time.count() + kNanosecondsPerHundredth / 2) / kNanosecondsPerHundredth);
 }
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::string path) : path_(std::move(path)) {
+GifRecordingFile::GifRecordingFile(std::string path) : path_(std::move(path)) {
   try {
     file_.emplace(path_);
     stream_.emplace(*file_);
@@ -34,20 +34,20 @@ GifRecorder::GifRecorder(std::string path) : path_(std::move(path)) {
   }
 }
 
-GifRecorder::~GifRecorder() { Abandon(); }
+GifRecordingFile::~GifRecordingFile() { Abandon(); }
 
-void GifRecorder::Abandon() {
+void GifRecordingFile::Abandon() {
   stream_.reset();
   file_.reset();  // removes the temporary file
 }
 
-void GifRecorder::Fail(const std::string& reason) {
+void GifRecordingFile::Fail(const std::string& reason) {
   Abandon();
   throw SettingError(kRecordSetting, "cannot write '" + path_ + "': " + reason);
 }
 
 template <typename Write>
-void GifRecorder::Written(Write write) {
+void GifRecordingFile::Written(Write write) {
   try {
     write();
   } catch (const GifWriteError& error) {
@@ -60,7 +60,7 @@ void GifRecorder::Written(Write write) {
   }
 }
 
-bool GifRecorder::Record(const IndexedImage& page, const std::array<Rgb, 16>& palette, Timestamp at) {
+bool GifRecordingFile::Record(const IndexedImage& page, const std::array<Rgb, 16>& palette, Timestamp at) {
   if (!stream_) return false;
   IndexedImage frame = StretchToFrame(page);
   std::optional<FramePatch> patch = onScreen_ ? DiffFrames(*onScreen_, frame) : WholeFrame(frame);
@@ -78,13 +78,13 @@ bool GifRecorder::Record(const IndexedImage& page, const std::array<Rgb, 16>& pa
   return true;
 }
 
-long GifRecorder::WriteHeld(Timestamp until) {
+long GifRecordingFile::WriteHeld(Timestamp until) {
   const long end = std::max(Hundredths(until), held_->startHundredths + kShortestDelayHundredths);
   stream_->PutFrame(held_->patch, static_cast<int>(end - held_->startHundredths));
   return end;
 }
 
-void GifRecorder::Finish(Timestamp at) {
+void GifRecordingFile::Finish(Timestamp at) {
   if (!stream_) return;
   if (!onScreen_) {
     // Nothing was ever shown; a GIF needs a frame, so it holds the blank screen.
