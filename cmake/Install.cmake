@@ -32,7 +32,7 @@ foreach(page ${VELMO_MANUAL_PAGES})
 endforeach()
 add_custom_target(velmo_manual_pages ALL DEPENDS ${VELMO_COMPRESSED_PAGES})
 
-# The README with the pictures it shows (docs/, so that its links hold), the copyright file in
+# The README with the pictures and pages it shows (docs/, so that its links hold), the copyright file in
 # Debian's format, and the display fonts' licence.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/copyright
               ${PROJECT_SOURCE_DIR}/services/display/LICENSE-Terminus.txt
@@ -40,6 +40,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/copyright
 install(FILES ${PROJECT_SOURCE_DIR}/docs/velmo1.gif ${PROJECT_SOURCE_DIR}/docs/velmo2.gif
               ${PROJECT_SOURCE_DIR}/docs/velmo3.gif ${PROJECT_SOURCE_DIR}/docs/velmo1.png
               ${PROJECT_SOURCE_DIR}/docs/velmo2.png ${PROJECT_SOURCE_DIR}/docs/velmo3.png
+              ${PROJECT_SOURCE_DIR}/docs/ARCHITECTURE.md ${PROJECT_SOURCE_DIR}/docs/MEASUREMENTS.md
+              ${PROJECT_SOURCE_DIR}/docs/RELIABILITY.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmo/docs)
 
 # The window host: the module, found from the programs' folder, and the copyright file its
