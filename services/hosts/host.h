@@ -8,6 +8,7 @@
 namespace velmo {
 
 class KeyQueue;
+class RunControls;
 class VisiblePicture;
 
 class Host {
@@ -40,6 +41,9 @@ class Host {
   [[nodiscard]] virtual bool ShowsPictures() const { return true; }
   // True once the user asked the host to close (a window's close button).
   [[nodiscard]] virtual bool CloseRequested() const { return false; }
+  // The run's pause and speed, which the host's own control keys change (and its status line
+  // shows); called once, right after Open. A host without controls ignores it.
+  virtual void UseControls(RunControls&) {}
   // Gives the display device back exactly as found. Safe to call more than once.
   virtual void Close() = 0;
 

@@ -37,6 +37,12 @@ class MachineClock {
   [[nodiscard]] EmulatedDuration Elapsed() const { return elapsed_; }
   [[nodiscard]] const Speed& PaceSpeed() const { return speed_; }
 
+  // From `now` on, paces at `speed`: the emulated time so far stays, and real time is counted
+  // afresh at the new rate (a host's speed control).
+  void SetSpeed(Speed speed, RealClock::time_point now) {
+    speed_ = speed;
+    Start(now);
+  }
   // Ties the emulated time charged so far to the real time `now`. Without it, the first pacing
   // point starts the clock.
   void Start(RealClock::time_point now);

@@ -35,17 +35,22 @@ std::string Place(std::uint32_t operationCount) {
 
 Machine::Machine(std::string programName, std::unique_ptr<Host> host, const Settings& settings)
     : clock(settings.speed.value_or(Speed::Unpaced())),
+      controls(clock.PaceSpeed()),
       programName_(std::move(programName)),
       host_(std::move(host)),
       snapshots_(settings.snapshots),
       fixedClockHundredths_(settings.fixedClockHundredths),
       snapshotsTaken_(settings.snapshots.size(), false) {
   host_->Open(programName_);
+  host_->UseControls(controls);
   startedAt_ = host_->Now();
   clock.Start(startedAt_);
 }
 
-void Machine::Observe(std::unique_ptr<PictureObserver> observer) { observers_.push_back(std::move(observer)); }
+void Machine::Observe(std::unique_ptr<PictureObserver> observer) {
+  observers_.push_back(std::move(observer));
+  controls.SetRecording(true);
+}
 
 Machine::~Machine() {
   if (closed_) return;
@@ -81,8 +86,32 @@ void Machine::TakeSnapshots(bool atEnd) {
 }
 
 void Machine::Pace() {
+  if (controls.Changes() != controlsSeen_) [[unlikely]] HonourControls();
   if (!clock.PaceSpeed().paced) return;  // flat out: not even a look at the host's clock
   if (const auto wakeUp = clock.WakeUpTime(host_->Now())) host_->SleepUntil(*wakeUp);
+}
+
+void Machine::HonourControls() {
+  while (controls.Changes() != controlsSeen_) {
+    controlsSeen_ = controls.Changes();
+    if (controls.Paused()) WaitWhilePaused();
+    // A pause took no emulated time: real time is counted afresh from its end.
+    if (!(controls.CurrentSpeed() == clock.PaceSpeed()) || controlsSeen_ != controls.Changes()) {
+      clock.SetSpeed(controls.CurrentSpeed(), host_->Now());
+    }
+  }
+}
+
+void Machine::WaitWhilePaused() {
+  while (controls.Paused()) {
+    host_->Show(picture_);
+    const bool keyCanCome = host_->WaitForKey();
+    EndIfRequested();
+    if (!keyCanCome) return;  // nothing could ever resume it
+    host_->CollectKeys(keys, keyboardReads_);
+    EndIfRequested();
+    if (host_->CloseRequested()) End(0);
+  }
 }
 
 // A request that comes while the read waits for real time ends the run before the read counts.
@@ -114,6 +143,7 @@ void Machine::ShowPicture() {
       ++observer;
     } catch (const SettingError& error) {  // it dropped what it had; the others go on
       observer = observers_.erase(observer);
+      controls.SetRecording(!observers_.empty());
       NoteOutputFailure(error.what());
       failed = true;
     }
@@ -156,6 +186,7 @@ std::string Machine::AwaitKey() {
     // The emulated PC keeps running while it waits, and so do its cursor and blinking.
     clock.ChargeRealWait(host_->Now() - waitStart);
     host_->CollectKeys(keys, keyboardReads_);
+    if (controls.Changes() != controlsSeen_) HonourControls();
     EndIfRequested();
     if (host_->CloseRequested()) End(0);
     ShowPicture();

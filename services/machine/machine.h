@@ -16,6 +16,7 @@
 #include "machine/end_request.h"
 #include "machine/key_queue.h"
 #include "machine/picture_observer.h"
+#include "machine/run_controls.h"
 #include "settings.h"
 
 namespace velmo {
@@ -35,6 +36,8 @@ class Machine {
   FileTable files;
   // The emulated time; every operation charges its cost here, keyboard reads pace it.
   MachineClock clock;
+  // Pause and speed as the host's controls ask them; the pace honours them, nothing else does.
+  RunControls controls;
 
   [[nodiscard]] Host& HostDevice() { return *host_; }
   // What the monitor shows, as of the last keyboard read or wait.
@@ -79,8 +82,13 @@ class Machine {
   void ShowPicture();
   [[nodiscard]] PictureObserver::Timestamp ShownAt() const;
   void FinishObservers();
-  // Sleeps while the emulated time is ahead of real time × speed.
+  // Sleeps while the emulated time is ahead of real time × speed, and while paused.
   void Pace();
+  // A control was used: the clock takes the speed asked for, and a pause is waited out.
+  [[gnu::cold, gnu::noinline]] void HonourControls();
+  // Shows the picture and reads the keyboard (keys go to the buffer as typed ahead), the
+  // machine clock still, until resumed or the run ends.
+  void WaitWhilePaused();
   void TakeSnapshots(bool atEnd);
   std::string AwaitKey();
   void RestoreStartupDisplay();
@@ -108,6 +116,7 @@ class Machine {
   std::vector<bool> snapshotsTaken_;   // by request
   long keyboardReads_ = 0;
   std::uint32_t operationCount_ = 0;
+  std::uint64_t controlsSeen_ = 0;  // controls.Changes() when last honoured
   int status_ = 0;
   bool failed_ = false;           // status_ is the first failure's
   bool ending_ = false;           // End is under way: no request ends it again
