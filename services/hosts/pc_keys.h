@@ -30,6 +30,14 @@ std::string PcKey(NamedKey key, KeyModifiers modifiers = {});
 // The function key `number` (1..12).
 NamedKey FunctionKey(int number);
 
+// A typed character with its modifiers as the PC gives it: the character itself (with Shift,
+// or none), code page 437's byte for one outside ASCII; with Alt the key's own two-character
+// code (Alt+Q 0,16, Alt+1 0,120, Alt+Enter 0,28), with Ctrl its control code (Ctrl+Q 17,
+// Ctrl+[ 27, Ctrl+2 0,3, Ctrl+Enter 10). Alt and Ctrl find the key by the character it types
+// on the US layout, shifted or not ('!' is the key 1). "" where the PC gives no key: a
+// character outside code page 437, or a modifier the key has no code with (Ctrl+1).
+std::string PcCharacterKey(char32_t character, KeyModifiers modifiers = {});
+
 // The key that no PC key gives: an unknown sequence or character arrives as this, so that a
 // program waiting for any key sees one and a program waiting for a certain key sees another.
 std::string UnknownKey();

@@ -165,6 +165,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       HandleKeyDown(event.key);
       break;
     case SDL_TEXTINPUT:
+      if (textDropped_) break;
       for (std::string& key : TranslateTextInput(event.text.text)) arrived_.push_back(std::move(key));
       break;
     default:
@@ -174,6 +175,8 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
 
 void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
   const WindowKeyPress press = TranslateKeyDown(event.keysym.sym, event.keysym.mod);
+  // SDL sends a press's text after the press itself, before the next press.
+  textDropped_ = press.dropsText;
   switch (press.action) {
     case HostKeyAction::kToggleFullScreen:
       if (event.repeat == 0) ToggleFullScreen();

@@ -58,6 +58,7 @@ class WindowHost : public Host {
   PictureViewer viewer_;
   std::string programName_;
   std::vector<std::string> arrived_;  // keys in the order they were typed
+  bool textDropped_ = false;          // the last press made a key of its own of its text
   int screenshotsAsked_ = 0;
   Clock::time_point lastPresent_{};
   Clock::time_point lastPump_{};

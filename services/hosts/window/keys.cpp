@@ -2,10 +2,8 @@
 #include "hosts/window/keys.h"
 
 #include <array>
-#include <map>
 #include <optional>
 
-#include "display/cp437.h"
 #include "hosts/pc_keys.h"
 
 namespace velmo {
@@ -52,19 +50,6 @@ KeyModifiers ModifiersOf(Uint16 modifiers) {
   return KeyModifiers{(modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_ALT) != 0, (modifiers & KMOD_CTRL) != 0};
 }
 
-// Unicode back to the display's character set, printable characters only.
-const std::map<char32_t, std::uint8_t>& Cp437Codes() {
-  static const std::map<char32_t, std::uint8_t> codes = [] {
-    std::map<char32_t, std::uint8_t> table;
-    for (int code = 0x20; code <= 0xFF; ++code) {
-      if (code == 0x7F) continue;
-      table.emplace(Cp437ToUnicode(static_cast<std::uint8_t>(code)), static_cast<std::uint8_t>(code));
-    }
-    return table;
-  }();
-  return codes;
-}
-
 // Decodes one UTF-8 sequence at `at`, advancing it; U+FFFD for a malformed one.
 char32_t NextCodePoint(std::string_view text, std::size_t& at) {
   const auto lead = static_cast<unsigned char>(text[at++]);
@@ -98,20 +83,18 @@ WindowKeyPress TranslateKeyDown(SDL_Keycode key, Uint16 modifiers) {
   const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
   if (alt && enter) return {"", HostKeyAction::kToggleFullScreen};
   if (ctrl && key == SDLK_F5) return {"", HostKeyAction::kScreenshot};
-  if (enter) return {"\r", HostKeyAction::kNone};
-  if (key == SDLK_ESCAPE) return {"\x1b", HostKeyAction::kNone};
-  if (key == SDLK_BACKSPACE) return {"\b", HostKeyAction::kNone};
-  if (key == SDLK_TAB) {
-    if ((modifiers & (KMOD_SHIFT | KMOD_CTRL | KMOD_ALT)) == 0) return {"\t", HostKeyAction::kNone};
-    return {PcKey(NamedKey::kBackTab, ModifiersOf(modifiers)), HostKeyAction::kNone};
-  }
-  // Ctrl with a letter types no text: it is the control code 1..26 (AltGr, Ctrl+Alt, types text).
-  if (ctrl && !alt && key >= SDLK_a && key <= SDLK_z) {
-    return {std::string(1, static_cast<char>(key - SDLK_a + 1)), HostKeyAction::kNone};
-  }
+  const KeyModifiers pcModifiers = ModifiersOf(modifiers);
+  if (enter) return {PcCharacterKey('\r', pcModifiers)};
+  if (key == SDLK_ESCAPE) return {PcCharacterKey('\x1b', pcModifiers)};
+  if (key == SDLK_BACKSPACE) return {PcCharacterKey('\b', pcModifiers)};
+  if (key == SDLK_TAB) return {PcCharacterKey('\t', pcModifiers)};
   // Shift, Ctrl and Alt give the PC's own codes for these, as in the terminal.
-  if (const std::optional<NamedKey> named = NamedKeyOf(key, modifiers)) {
-    return {PcKey(*named, ModifiersOf(modifiers)), HostKeyAction::kNone};
+  if (const std::optional<NamedKey> named = NamedKeyOf(key, modifiers)) return {PcKey(*named, pcModifiers)};
+  // AltGr types its characters; Ctrl and Alt make a key of the PC's out of one that types, so
+  // the text the same press types is dropped (it would be a second key: Alt+Q and then q).
+  if ((ctrl || alt) && (modifiers & KMOD_MODE) == 0) {
+    const bool typesAscii = key >= SDLK_SPACE && key < SDLK_DELETE;
+    return {typesAscii ? PcCharacterKey(static_cast<char32_t>(key), pcModifiers) : "", HostKeyAction::kNone, true};
   }
   return {};
 }
@@ -121,8 +104,9 @@ std::vector<std::string> TranslateTextInput(std::string_view utf8) {
   std::size_t at = 0;
   while (at < utf8.size()) {
     const char32_t codePoint = NextCodePoint(utf8, at);
-    const auto found = Cp437Codes().find(codePoint);
-    if (found != Cp437Codes().end()) keys.emplace_back(1, static_cast<char>(found->second));
+    // Text input carries no control characters: what is below the space is no key.
+    if (codePoint < 0x20 || codePoint == 0x7F) continue;
+    if (std::string key = PcCharacterKey(codePoint); !key.empty()) keys.push_back(std::move(key));
   }
   return keys;
 }

@@ -165,9 +165,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnyKey,
                                            KeyCase{"ShiftTab", "velmo1", "xterm", "\x1b[Z"},
                                            KeyCase{"CtrlAltF5", "velmo2", "xterm", "\x1b[15;7~"},
                                            KeyCase{"LinuxShiftTab", "velmo1", "linux", "\x1b\t"},
-                                           KeyCase{"UnknownSequence", "velmo2", "xterm", "\x1b[99;9~"},
-                                           KeyCase{"CharacterOutsideTheCharacterSet", "velmo1", "xterm", "\xE2\x82\xAC"}),
+                                           KeyCase{"UnknownSequence", "velmo2", "xterm", "\x1b[99;9~"}),
                          testing::CaseName());
+
+// Alt+Q (Esc and q in one write) is the PC's 0,16, not q, and a character outside the display's
+// set is no key: velmo3 goes on after each, and q ends it.
+TEST(TerminalKeysTest, AltQAndACharacterTheDisplayLacksLeaveVelmo3Running) {
+  VirtualTerminalRun run("velmo3", testing::MakeTempDirectory("alt-q"),
+                         With(Terminal("xterm-256color"), "VELMO_TERMINAL_GRAPHICS", "blocks"));
+  ASSERT_TRUE(run.PumpUntil([](const VirtualTerminal& screen) { return screen.AlternateScreen(); }));
+  for (const std::string key : {"\x1bq", "\xE2\x82\xAC"}) {
+    run.Type(key);
+    // Its counters change at every pass: after two changes velmo3 has checked for a key since.
+    for (int change = 0; change < 2; ++change) {
+      const std::string before = run.Screen().ScreenText();
+      ASSERT_TRUE(run.PumpUntil([&](const VirtualTerminal& screen) { return screen.ScreenText() != before; }))
+          << "velmo3 stopped showing new passes after the key " << (key[0] == 0x1b ? "Alt+Q" : "\u20AC");
+    }
+  }
+  run.Type("q");
+  EXPECT_EQ(ExitStatus(run.Wait()), 0);
+  EXPECT_TRUE(AsFound(run.Screen()));
+}
 
 struct PrintedCase {
   const char* name;

@@ -46,9 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"CtrlSpaceIsZeroThree", nullptr, std::string(1, '\0'), {Scan(3)}},
         DecodeCase{"LoneEsc", nullptr, "\x1b", {"\x1b"}},
         DecodeCase{"TwoEscs", nullptr, "\x1b\x1b", {"\x1b", "\x1b"}},
-        DecodeCase{"EscThenCharacter", nullptr, "\x1bx", {"\x1b", "x"}},
+        // Esc and a character in one read: Alt with the key that types it (one sent by the
+        // terminal alone, Alt+[ or Alt+O, begins a sequence and is Alt once nothing follows).
+        DecodeCase{"EscAndCharacterAreAlt", nullptr, "\x1bx\x1bZ\x1b!\x1b\r\x1b\x7f\x1b\x11", {Scan(45), Scan(44), Scan(120), Scan(28), Scan(14), Scan(16)}},
+        DecodeCase{"AltBracketAlone", nullptr, "\x1b[", {Scan(26)}},
+        DecodeCase{"AltShiftOAlone", nullptr, "\x1bO", {Scan(24)}},
+        DecodeCase{"AltShiftXAlone", nullptr, "\x1bX", {Scan(45)}},
+        DecodeCase{"AltWithACharacterOutsideAsciiIsNoKey", nullptr, "\x1b\xC3\xA9", {}},
         DecodeCase{"Utf8InTheDisplaysCharacterSet", nullptr, "\xC3\xA9\xC2\xA3", {"\x82", "\x9C"}},  // é £
-        DecodeCase{"CharacterTheDisplayLacksIsUnknown", nullptr, "\xE2\x82\xAC", {UnknownKey()}},   // €
+        DecodeCase{"CharacterTheDisplayLacksIsNoKey", nullptr, "\xE2\x82\xAC" "a", {"a"}},   // €
         DecodeCase{"BrokenUtf8IsUnknown", nullptr, "\xC3x", {UnknownKey(), "x"}},
         DecodeCase{"ArrowsCsiAndSs3", nullptr, "\x1b[A\x1bOB\x1b[C\x1b[D", {Scan(72), Scan(80), Scan(77), Scan(75)}},
         DecodeCase{"EditingKeysVt220", nullptr, "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[1~\x1b[4~",
@@ -75,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"KeypadInApplicationMode", nullptr, "\x1bOp\x1bOy\x1bOM\x1bOk", {"0", "9", "\r", "+"}},
         DecodeCase{"KeypadCentre", nullptr, "\x1b[E\x1b[G", {Scan(76), Scan(76)}},
         DecodeCase{"ModifyOtherKeysAndCsiU", nullptr, "\x1b[27;5;97~\x1b[97;5u\x1b[9;2u", {"\x01", "\x01", Scan(15)}},
+        DecodeCase{"ModifyOtherKeysAndCsiUWithAlt", nullptr, "\x1b[27;3;113~\x1b[113;3u\x1b[49;7u\x1b[127;3u",
+                   {Scan(16), Scan(16), Scan(120), Scan(14)}},
         DecodeCase{"AnswersAreNoKeys", nullptr,
                    "\x1b[?62;4c\x1b[6;16;8t\x1b_Gi=31;OK\x1b\\\x1b[24;80R\x1b[>1;2c\x1bP1$r0m\x1b\\\x1b]11;rgb:0/0/0\a",
                    {}},
@@ -96,6 +104,18 @@ TEST(KeyDecodingTest, APartialSequenceWaitsForItsRestAcrossReads) {
     decoder.Feed("\xA9");
     EXPECT_EQ(decoder.TakeKeys(), std::vector<std::string>{"\x82"});
   }
+}
+
+// Alt sends Esc and its character in one write; an Esc that ends a read is the Esc key, and a
+// character in a later read a key of its own.
+TEST(KeyDecodingTest, EscAndACharacterInSeparateReadsAreTwoKeys) {
+  TerminalKeyDecoder decoder{TerminalKeyDecoder::Sequences{}};
+  decoder.Feed("a\x1b");
+  decoder.Feed("q");
+  decoder.Feed("\x1b");
+  decoder.Feed("\x1bq");  // the first Esc ended a read; the second came with its q
+  decoder.FlushPending();
+  EXPECT_EQ(decoder.TakeKeys(), (std::vector<std::string>{"a", "\x1b", "q", "\x1b", ExtendedKey(16)}));
 }
 
 // Every PC key without a character that the window host gives, the terminal gives with the same

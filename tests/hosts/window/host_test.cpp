@@ -104,6 +104,22 @@ TEST_F(DummyVideo, HandsOverKeysInTheOrderTheyWereTyped) {
   EXPECT_EQ(Collect(*host), (std::vector<std::string>{"a", ExtendedKey(72), "b", "\r", "\x03"}));
 }
 
+// SDL sends the text a press types after the press: with Alt or Ctrl the press is the PC's key
+// and its text no second key (Alt+Q and then q would end velmo3); AltGr's text is the key.
+TEST_F(DummyVideo, AltAndCtrlWithACharacterGiveThePcsKeyAndNotTheText) {
+  std::unique_ptr<WindowHost> host = OpenHost();
+  ASSERT_NE(host, nullptr);
+  PushKey(SDLK_q, KMOD_LALT);
+  PushText("q");
+  PushKey(SDLK_1, KMOD_LCTRL);  // the PC gives no key for Ctrl+1
+  PushText("1");
+  PushKey(SDLK_q, KMOD_MODE);
+  PushText("@");
+  PushKey(SDLK_q);
+  PushText("q");
+  EXPECT_EQ(Collect(*host), (std::vector<std::string>{ExtendedKey(16), "@", "q"}));
+}
+
 TEST_F(DummyVideo, KeepsAltEnterAndCtrlF5AndSavesNumberedScreenshotsOfTheVisiblePage) {
   const std::string folder = testing::MakeTempDirectory("window-screenshot");
   const std::filesystem::path previous = std::filesystem::current_path();

@@ -5,10 +5,8 @@
 #include "hosts/terminal/input/keys.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
-#include "display/cp437.h"
 #include "hosts/pc_keys.h"
 
 namespace velmo {
@@ -36,28 +34,43 @@ Decoded Named(std::size_t length, NamedKey key, KeyModifiers modifiers = {}) {
 Decoded Nothing(std::size_t length) { return Key(length, ""); }
 Decoded Unknown(std::size_t length) { return Key(length, UnknownKey()); }
 
-const std::map<char32_t, std::uint8_t>& Cp437Codes() {
-  static const std::map<char32_t, std::uint8_t> codes = [] {
-    std::map<char32_t, std::uint8_t> table;
-    for (int code = 0x80; code <= 0xFF; ++code) {
-      table.emplace(Cp437ToUnicode(static_cast<std::uint8_t>(code)), static_cast<std::uint8_t>(code));
-    }
-    return table;
-  }();
-  return codes;
+// A character's key as the PC gives it, from what terminals send: Enter as CR or LF, Backspace
+// as DEL or BS, Ctrl+2 (and Ctrl+Space) as NUL.
+std::string CharacterKey(char32_t code, KeyModifiers modifiers = {}) {
+  if (code == '\n') code = '\r';
+  if (code == 0x7F) code = '\b';
+  if (code == 0) {
+    if (modifiers.alt) return PcCharacterKey('2', modifiers);
+    return std::string{'\0', '\x03'};  // 0, then 3 on the PC
+  }
+  // A control code with Alt (Esc and Ctrl+Q): Alt wins on the PC, so it is Alt with the key.
+  if (modifiers.alt && code < 0x20 && code != '\r' && code != '\b' && code != '\t' && code != 0x1B) {
+    static constexpr char kControlKeys[] = "@abcdefghijklmnopqrstuvwxyz[\\]6-";
+    code = static_cast<unsigned char>(kControlKeys[code]);
+  }
+  return PcCharacterKey(code, modifiers);
 }
 
-// A character's key: control codes as the PC gives them, others in the display's character set.
-std::string CharacterKey(char32_t code, KeyModifiers modifiers = {}) {
-  // Tab with any modifier is a PC key of its own (Shift 15, Ctrl 148, Alt 165), as in the window.
-  if (code == '\t' && (modifiers.shift || modifiers.ctrl || modifiers.alt)) return PcKey(NamedKey::kBackTab, modifiers);
-  if (modifiers.ctrl && code >= 0x40 && code < 0x80 && code != 0x7F) return std::string(1, static_cast<char>(code & 0x1F));
-  if (code == '\n') return "\r";
-  if (code == 0x7F) return "\b";
-  if (code == 0) return std::string{'\0', '\x03'};  // Ctrl+2 (and Ctrl+Space): 0, then 3 on the PC
-  if (code < 0x80) return std::string(1, static_cast<char>(code));
-  const auto found = Cp437Codes().find(code);
-  return found != Cp437Codes().end() ? std::string(1, static_cast<char>(found->second)) : UnknownKey();
+// The character at the start of `text` (UTF-8).
+struct Utf8Character {
+  std::size_t length = 0;  // 0: unfinished
+  char32_t code = 0;
+  bool valid = true;       // false: `length` bytes that are no character
+};
+
+Utf8Character ReadCharacter(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return {1, lead};
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead >= 0xF8) return {1, 0, false};  // not the start of a character
+  if (text.size() < length) return {};
+  char32_t code = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return {i, 0, false};
+    code = code << 6 | (next & 0x3F);
+  }
+  return {length, code};
 }
 
 // "ESC [ n ~" keys. F13..F20 (25..34) are Shift+F3..Shift+F10 where terminals send them (rxvt,
@@ -248,9 +261,19 @@ Decoded SkipString(std::string_view text) {
   return Unfinished();
 }
 
+// Esc and the character after it, sent together: Alt with that character.
+Decoded AltCharacter(std::string_view afterEsc) {
+  const Utf8Character character = ReadCharacter(afterEsc);
+  if (character.length == 0) return Unfinished();
+  if (!character.valid) return Unknown(1 + character.length);
+  return Key(1 + character.length, CharacterKey(character.code, KeyModifiers{false, true, false}));
+}
+
 // At an Esc: a sequence of one of the dialects, a terminal's answer, Alt sent as a leading Esc
-// (rxvt) with the key of the sequence that follows, or Esc alone before an ordinary key.
-Decoded DecodeEscape(std::string_view text) {
+// (rxvt) with the key of the sequence that follows, Alt with a character (the two sent in one
+// read: `escEndsARead` when the Esc was the last byte of one, and so the Esc key alone), or Esc
+// alone before another Esc.
+Decoded DecodeEscape(std::string_view text, bool escEndsARead) {
   if (text.size() < 2) return Unfinished();
   switch (text[1]) {
     case '[': return DecodeCsi(text.substr(2));
@@ -259,13 +282,15 @@ Decoded DecodeEscape(std::string_view text) {
     case kEsc: {
       if (text.size() < 3) return Unfinished();
       if (text[2] != '[' && text[2] != 'O') return Key(1, std::string(1, kEsc));
-      Decoded inner = DecodeEscape(text.substr(1));
+      Decoded inner = DecodeEscape(text.substr(1), false);
       if (inner.length == 0) return Unfinished();
       if (!inner.named) return Unknown(inner.length + 1);
       inner.modifiers.alt = true;
       return Named(inner.length + 1, *inner.named, inner.modifiers);
     }
-    default: return Key(1, std::string(1, kEsc));
+    default:
+      if (escEndsARead) return Key(1, std::string(1, kEsc));
+      return AltCharacter(text.substr(1));
   }
 }
 
@@ -292,6 +317,7 @@ std::string_view TerminalKeyDecoder::SkipOverlongString(std::string_view bytes) 
 
 void TerminalKeyDecoder::Feed(std::string_view bytes) {
   if (skipping_) bytes = SkipOverlongString(bytes);
+  readStart_ = pending_.size();
   pending_.append(bytes);
   Decode(false);
 }
@@ -334,24 +360,15 @@ TerminalKeyDecoder::Match TerminalKeyDecoder::MatchEscape(std::size_t at) const 
   const Match known = MatchKnown(at, unfinished);
   if (unfinished) return Match{};
   if (known.length > 0) return known;
-  const Decoded decoded = DecodeEscape(std::string_view(pending_).substr(at));
+  const Decoded decoded = DecodeEscape(std::string_view(pending_).substr(at), at + 1 == readStart_);
   return Match{decoded.length, decoded.key};
 }
 
 TerminalKeyDecoder::Match TerminalKeyDecoder::MatchCharacter(std::size_t at) const {
-  const std::string_view text = std::string_view(pending_).substr(at);
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return Match{1, CharacterKey(lead)};
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || lead >= 0xF8) return Match{1, UnknownKey()};  // not the start of a character
-  if (text.size() < length) return Match{};
-  char32_t code = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return Match{i, UnknownKey()};
-    code = code << 6 | (next & 0x3F);
-  }
-  return Match{length, CharacterKey(code)};
+  const Utf8Character character = ReadCharacter(std::string_view(pending_).substr(at));
+  if (character.length == 0) return Match{};
+  if (!character.valid) return Match{character.length, UnknownKey()};
+  return Match{character.length, CharacterKey(character.code)};
 }
 
 // Whether the unfinished sequence at `at` is a string grown past its bound.
@@ -375,9 +392,13 @@ void TerminalKeyDecoder::Decode(bool flush) {
     }
     if (match.length == 0) {
       if (!flush) break;
-      // Nothing more came: a lone Esc (or two), or a sequence cut off, which is one unknown key.
+      // Nothing more came: a lone Esc (or two); Esc and one character, which is Alt with it
+      // (Alt with [, O, P, ], _, ^ and X begins a sequence or string too); or a sequence cut off,
+      // one unknown key.
       if (pending_.size() - at == 1 || pending_[at + 1] == kEsc) {
         match = Match{1, std::string(1, kEsc)};
+      } else if (pending_.size() - at == 2) {
+        match = Match{2, CharacterKey(static_cast<unsigned char>(pending_[at + 1]), KeyModifiers{false, true, false})};
       } else {
         match = Match{pending_.size() - at, UnknownKey()};
       }
@@ -389,6 +410,7 @@ void TerminalKeyDecoder::Decode(bool flush) {
     at += match.length;
   }
   pending_.erase(0, at);
+  readStart_ = readStart_ > at ? readStart_ - at : 0;
 }
 
 }  // namespace velmo

@@ -19,7 +19,10 @@ class TerminalKeyDecoder {
   // decoder knows by itself (xterm with modifiers, VT220, rxvt, the Linux console, tmux, screen).
   explicit TerminalKeyDecoder(Sequences known) : known_(std::move(known)) {}
 
-  // Adds bytes read from the terminal; complete keys become available from TakeKeys.
+  // Adds the bytes of one read from the terminal; complete keys become available from TakeKeys.
+  // Esc and a character in one read are Alt with the character (a terminal sends the two in one
+  // write); an Esc that ends a read and a character in the next are the Esc key, then the
+  // character.
   void Feed(std::string_view bytes);
   // A lone Esc cannot be told from the start of a sequence until no more bytes follow: the
   // caller flushes when the terminal has stayed quiet for a moment. What is left unfinished then
@@ -44,6 +47,7 @@ class TerminalKeyDecoder {
 
   Sequences known_;
   std::string pending_;
+  std::size_t readStart_ = 0;  // where in pending_ the bytes of the last Feed begin
   std::vector<std::string> keys_;
   bool skipping_ = false;    // inside an overlong string, whose bytes are dropped as they come
   bool skippedEsc_ = false;  // the last byte dropped was an Esc
