@@ -48,6 +48,8 @@ bool Encode(std::FILE* file, const IndexedImage& image, const std::array<Rgb, 16
     return false;
   }
   png_init_io(png, file);
+  // Pictures of a few flat colours: the best level costs little more time and makes them smaller.
+  png_set_compression_level(png, 9);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
