@@ -158,7 +158,8 @@ void PrintTo(const SnapshotFailure& testCase, std::ostream* out) { *out << testC
 
 class FailedSnapshot : public ::testing::TestWithParam<SnapshotFailure> {};
 
-// A file size limit makes the write itself fail part-way (EFBIG), as a full disk would.
+// A file size limit makes the write itself fail part-way (EFBIG), as a full disk would: a limit
+// below the file's size (velmo1's PNG is about 840 bytes, its text snapshot about 4,000).
 TEST_P(FailedSnapshot, EndsWithStatusTwoAndLeavesNoFile) {
   const SnapshotFailure& failure = GetParam();
   const std::string folder = testing::MakeTempDirectory(std::string("files-failed-") + failure.name);
@@ -179,7 +180,7 @@ TEST_P(FailedSnapshot, EndsWithStatusTwoAndLeavesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedSnapshot,
-    ::testing::Values(SnapshotFailure{"PngTooLarge", "2:shot.png", "shot.png", 1024, false},
+    ::testing::Values(SnapshotFailure{"PngTooLarge", "2:shot.png", "shot.png", 512, false},
                       SnapshotFailure{"TextTooLarge", "2:shot.txt", "shot.txt", 1024, false},
                       SnapshotFailure{"AtTheEnd", "end:shot.txt", "shot.txt", 1024, false},
                       SnapshotFailure{"NoSuchFolder", "2:missing/shot.png", "missing/shot.png", std::nullopt, false},
