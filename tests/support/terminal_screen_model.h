@@ -37,6 +37,9 @@ class TerminalScreenModel {
     while (at < bytes.size()) {
       if (bytes[at] == '\x1b' && at + 1 < bytes.size() && bytes[at + 1] == '[') {
         at = ApplyControl(bytes, at + 2);
+      } else if (bytes[at] == '\r') {
+        column_ = 0;
+        ++at;
       } else {
         Put(NextCharacter(bytes, at));
       }
@@ -90,7 +93,11 @@ class TerminalScreenModel {
         row_ = std::max(numbers[0], 1) - 1;
         column_ = numbers.size() > 1 ? std::max(numbers[1], 1) - 1 : 0;
         break;
+      case 'A': row_ = std::max(row_ - std::max(numbers[0], 1), 0); break;
+      case 'B': row_ = std::min(row_ + std::max(numbers[0], 1), rows_ - 1); break;
       case 'C': column_ += std::max(numbers[0], 1); break;
+      case 'D': column_ = std::max(std::min(column_, columns_ - 1) - std::max(numbers[0], 1), 0); break;
+      case 'G': column_ = std::max(numbers[0], 1) - 1; break;
       case 'J':
         for (TerminalCell& cell : cells_) cell = TerminalCell{U' ', {}, background_};
         break;

@@ -33,7 +33,9 @@ TEST(TextPainterTest, WritesOnlyTheCellsThatChanged) {
   display.PutCharacter(13, 40, 'Q');
   std::string one;
   painter.Paint(testing::PictureOf(picture, display), 0, 0, one);
-  EXPECT_EQ(one, "\x1b[13;40H\x1b[0;38;2;255;255;85;48;2;0;0;170mQ\x1b[1;1H");  // the cursor goes back where the display has it
+  // Both colours differ from the last cell's: set without a reset; the cursor goes back home,
+  // where the display has it.
+  EXPECT_EQ(one, "\x1b[13;40H\x1b[38;2;255;255;85;48;2;0;0;170mQ\x1b[H");
 }
 
 // A program running in a pseudo-terminal whose slave side the test keeps, to read its modes.

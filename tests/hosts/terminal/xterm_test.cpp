@@ -64,7 +64,7 @@ TEST_P(Xterm, ShowsThePictureItCanInABlackBorderAndEndsOnAKey) {
   const std::string command = "VELMO_HOST=terminal COLORTERM=truecolor TERM=xterm-256color " +
                               testing::live::Binary(c.program) + "; echo $? > status";
   testing::live::ChildProcess terminal(
-      "/usr/bin/xterm", testing::live::ChildOptions{folder, {{"DISPLAY", server.Display()}}, false},
+      "/usr/bin/xterm", testing::live::ChildOptions{folder, {{"DISPLAY", server.Display()}, {"LC_ALL", "C.UTF-8"}}, false},
       {"-ti", "vt340", "-geometry", c.geometry, "-T", "velmo-xterm", "-e", "sh", "-c", command});
   const std::string window = testing::live::FindWindow(server.Display(), "velmo-xterm");
   ASSERT_FALSE(window.empty()) << terminal.StandardError();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "display/utf8.h"
+#include "hosts/terminal/painters/cursor_moves.h"
 
 namespace velmo {
 namespace {
@@ -14,16 +15,6 @@ namespace {
 constexpr int kMostPixels = 6;
 constexpr char kSpace[] = " ";
 constexpr char kFullBlock[] = "\xE2\x96\x88";  // █
-
-void AppendNumber(std::string& out, int number) {
-  char digits[12];
-  int length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number > 0);
-  while (length > 0) out += digits[--length];
-}
 
 // Sextant patterns: bit i is the pixel i (1 2 / 3 4 / 5 6 in the standard's numbering). The
 // block runs through them in order, leaving out the empty and full cells and the two halves,
@@ -79,17 +70,7 @@ void TerminalSymbolPainter::SetPalette(const std::array<Rgb, 16>& palette) {
 }
 
 void TerminalSymbolPainter::MoveTo(int row, int column, std::string& out) {
-  if (row == cursorRow_ && column == cursorColumn_) return;
-  out += "\x1b[";
-  if (row == cursorRow_ && cursorColumn_ >= 0 && column > cursorColumn_) {
-    AppendNumber(out, column - cursorColumn_);
-    out += 'C';
-  } else {
-    AppendNumber(out, row + 1);
-    out += ';';
-    AppendNumber(out, column + 1);
-    out += 'H';
-  }
+  AppendCursorMove(CursorSpot{cursorRow_, cursorColumn_}, CursorSpot{row, column}, out);
   cursorRow_ = row;
   cursorColumn_ = column;
 }
