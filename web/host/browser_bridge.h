@@ -45,6 +45,12 @@ struct BrowserBridge {
   // The whole picture as colour indices, frameWidth to a row: every frame rewrites only what
   // changed, so the page can repaint any row from here at any ready frame.
   std::uint8_t pixels[kMaxPixels] = {};
+  // The host's overlay for the page to draw over the screen: its status line, then the help's
+  // lines, each ending in a newline, NUL-terminated (ASCII). The program writes it with the
+  // version odd and makes it even when done; the page reads it at an even version that stayed.
+  static constexpr int kOverlayBytes = 4096;
+  std::atomic<std::int32_t> overlayVersion{0};
+  char overlay[kOverlayBytes] = {};
 };
 
 // Byte offsets that bridge.js relies on.
@@ -56,6 +62,8 @@ static_assert(offsetof(BrowserBridge, rowSpans) == (kBridgeWords + BrowserBridge
 static_assert(offsetof(BrowserBridge, palette) ==
               (kBridgeWords + BrowserBridge::kKeySlots + BrowserBridge::kMaxRowSpans * 2) * 4);
 static_assert(offsetof(BrowserBridge, pixels) == offsetof(BrowserBridge, palette) + 48);
+static_assert(offsetof(BrowserBridge, overlayVersion) == offsetof(BrowserBridge, pixels) + BrowserBridge::kMaxPixels);
+static_assert(offsetof(BrowserBridge, overlay) == offsetof(BrowserBridge, overlayVersion) + 4);
 
 // The one bridge of this program instance.
 BrowserBridge& Bridge();

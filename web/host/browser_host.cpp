@@ -1,6 +1,8 @@
 // Keys, frames, the page's hold at a read number and its request to close.
 #include "browser_host.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "browser_waits.h"
@@ -30,13 +32,28 @@ void BrowserHost::CollectKeys(KeyQueue& queue, long readNumber) {
   const std::int32_t written = bridge_.keysWritten.load();
   std::int32_t taken = bridge_.keysTaken.load();
   for (; taken != written; ++taken) {
-    queue.Push(KeyFromSlot(bridge_.keys[static_cast<std::uint32_t>(taken) % BrowserBridge::kKeySlots]));
+    std::string key = KeyFromSlot(bridge_.keys[static_cast<std::uint32_t>(taken) % BrowserBridge::kKeySlots]);
+    if (!controls_.TakeKey(key, Clock::now())) queue.Push(std::move(key));
   }
   bridge_.keysTaken.store(taken);
 }
 
+void BrowserHost::HandOverlay() {
+  const HostDescription description{"page", "canvas", "24-bit colour", true,
+                                    {{"buttons", "the same, and a screenshot download"}}};
+  const std::optional<HostOverlay> overlay = controls_.TakeChangedOverlay(Clock::now(), description);
+  if (!overlay) return;
+  std::string text = overlay->status + "\n";
+  for (const std::string& line : overlay->help) text += line + "\n";
+  text.resize(std::min<std::size_t>(text.size(), BrowserBridge::kOverlayBytes - 1));
+  bridge_.overlayVersion.fetch_add(1);
+  std::memcpy(bridge_.overlay, text.c_str(), text.size() + 1);
+  bridge_.overlayVersion.fetch_add(1);
+}
+
 void BrowserHost::Show(const VisiblePicture& picture) {
   shown_ = &picture;
+  HandOverlay();
   HoldIfAsked(picture);
   presenter_.Offer(picture, Clock::now());
 }

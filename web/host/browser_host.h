@@ -8,6 +8,7 @@
 
 #include "browser_bridge.h"
 #include "frame_presenter.h"
+#include "hosts/controls.h"
 #include "hosts/host.h"
 #include "hosts/headless/host.h"
 #include "settings.h"
@@ -28,12 +29,16 @@ class BrowserHost : public Host {
   // Paints the display as given back (the start-up text screen) as the last frame.
   void Close() override;
   void SleepUntil(Clock::time_point wakeUp) override;
+  void UseControls(RunControls& run) override { controls_.Use(run); }
 
  private:
   void HoldIfAsked(const VisiblePicture& picture);
+  // Writes the overlay into the bridge when it changed, for the page to draw.
+  void HandOverlay();
 
   BrowserBridge& bridge_;
   FramePresenter presenter_;
+  HostControls controls_;
   HeadlessHost scriptPlayer_;  // plays the keyboard script as the headless host does
   long lastRead_ = 0;
   const VisiblePicture* shown_ = nullptr;  // the machine's picture, seen at the last Show

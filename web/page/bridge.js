@@ -13,6 +13,9 @@ const ROW_SPANS_OFFSET = (WORD_COUNT + KEY_SLOTS) * 4;
 const PALETTE_OFFSET = ROW_SPANS_OFFSET + MAX_ROW_SPANS * 2 * 4;
 const PIXELS_OFFSET = PALETTE_OFFSET + 16 * 3;
 const MAX_PIXELS = 720 * 480;
+const OVERLAY_VERSION_OFFSET = PIXELS_OFFSET + MAX_PIXELS;
+const OVERLAY_OFFSET = OVERLAY_VERSION_OFFSET + 4;
+const OVERLAY_BYTES = 4096;
 
 export const FRAME_FREE = 0;
 export const FRAME_READY = 1;
@@ -28,6 +31,8 @@ export class Bridge {
     this.rowSpans = new Int32Array(buffer, base + ROW_SPANS_OFFSET, MAX_ROW_SPANS * 2);
     this.palette = new Uint8Array(buffer, base + PALETTE_OFFSET, 16 * 3);
     this.pixels = new Uint8Array(buffer, base + PIXELS_OFFSET, MAX_PIXELS);
+    this.overlayVersion = new Int32Array(buffer, base + OVERLAY_VERSION_OFFSET, 1);
+    this.overlayBytes = new Uint8Array(buffer, base + OVERLAY_OFFSET, OVERLAY_BYTES);
     // Without shared memory the program runs on this thread and calls this when it changes a
     // word the page waits for.
     this.wake = null;
@@ -93,6 +98,17 @@ export class Bridge {
       this.store('frameState', FRAME_FREE);
     }
     return true;
+  }
+
+  // The host's overlay text (status line, then the help's lines) when its version is not
+  // `seenVersion`: { version, text }, or null when unchanged or being written.
+  overlay(seenVersion) {
+    const version = Atomics.load(this.overlayVersion, 0);
+    if (version === seenVersion || version % 2 !== 0) return null;
+    const end = this.overlayBytes.indexOf(0);
+    // Decoded from a copy: TextDecoder takes no view of shared memory.
+    const text = new TextDecoder().decode(this.overlayBytes.slice(0, end < 0 ? OVERLAY_BYTES : end));
+    return Atomics.load(this.overlayVersion, 0) === version ? { version, text } : null;
   }
 
   store(name, value) {

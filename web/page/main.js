@@ -6,6 +6,9 @@
 import {
   canGoFullScreen, fullScreenElement, onFullScreenChange, toggleFullScreen, watchDoubleTap,
 } from './full_screen.js';
+import {
+  CONTROLS, controlSlotFor, downloadScreenshot, parseOverlay, showOverlay,
+} from './host_controls.js';
 import { keySlotFor } from './keys.js';
 import { ScreenPainter, screenSize } from './painter.js';
 import { RunControl } from './run_control.js';
@@ -25,7 +28,9 @@ const settings = Object.fromEntries([...address].filter(([name]) => name.startsW
 const holdAtRead = Number.parseInt(address.get('hold') ?? '0', 10) || 0;
 const fontFile = loadFont();
 const control = new RunControl(makeRun);
+const overlayElements = { statusElement: element('host-status'), helpElement: element('host-help') };
 let touchScreen = false;
+let screenshots = 0;
 
 // The font file of velmo3, if the site has one; the program creates an empty one otherwise.
 async function loadFont() {
@@ -46,6 +51,7 @@ function makeRun(name, isShown) {
     paint: (frame) => { if (isShown()) painter.paint(frame); },
     onMessage: (line) => { if (isShown()) showMessage(line); },
     onChange: () => { if (isShown()) update(); },
+    onOverlay: (text) => { if (isShown()) showOverlay(overlayElements, parseOverlay(text)); },
   });
 }
 
@@ -81,6 +87,25 @@ function update() {
   element('continue').hidden = !run || run.heldAtRead === 0;
   element('run').textContent = run?.phase === 'ended' ? 'Run again' : 'Run';
   for (const key of strip.querySelectorAll('button[data-key]')) key.disabled = !takesKeys;
+  for (const button of element('host-controls').querySelectorAll('button[data-control]')) button.disabled = !takesKeys;
+  // The ending stays on the stage, so that it is seen in full screen too.
+  const ended = run?.phase === 'ended';
+  element('ending').hidden = !ended;
+  if (ended) element('ending-line').textContent = describeEnd(run);
+}
+
+// A line of the page's own on the status line's place, for the status line's two seconds.
+function sayOverScreen(line) {
+  const status = element('host-status');
+  status.textContent = line;
+  status.hidden = false;
+  setTimeout(() => { if (status.textContent === line) status.hidden = true; }, 2000);
+}
+
+// A control goes to the program's host as the PC key it stands for.
+function useControl(slot) {
+  control.current?.pushKey(slot);
+  canvas.focus();
 }
 
 function choose(name) {
@@ -93,9 +118,9 @@ function choose(name) {
 }
 
 // The one way in for keys, from the keyboard, the strip and the device's keyboard: true when the
-// key went to the running program.
+// key went to the running program (or its host, for a control).
 function typeKey(event) {
-  const slot = keySlotFor(event);
+  const slot = controlSlotFor(event) ?? keySlotFor(event);
   return slot !== null && control.current !== null && control.current.pushKey(slot);
 }
 
@@ -136,6 +161,16 @@ element('run').addEventListener('click', () => choose(element('program').value))
 element('program').addEventListener('change', () => choose(element('program').value));
 element('stop').addEventListener('click', () => control.stop());
 element('continue').addEventListener('click', () => { control.current?.resume(); canvas.focus(); });
+element('run-again').addEventListener('click', () => choose(control.current?.name ?? element('program').value));
+for (const button of element('host-controls').querySelectorAll('button[data-control]')) {
+  button.addEventListener('click', () => useControl(CONTROLS[button.dataset.control]));
+}
+element('screenshot').addEventListener('click', () => {
+  screenshots += 1;
+  const name = downloadScreenshot(canvas, control.current?.name ?? 'velmo', screenshots);
+  sayOverScreen(`screenshot ${name} (a download)`);
+  canvas.focus();
+});
 setUpTouchKeys({ strip, input: deviceKeys, keyboardButton: element('device-keyboard'), typeKey });
 watchForTouch((touch) => {
   touchScreen = touch;

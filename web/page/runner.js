@@ -2,7 +2,8 @@
 // (with the font file), hands the frames it presents to the page, and reports how it ended.
 import { Bridge } from './bridge.js';
 
-const FRAME_WAIT_MS = 250;
+// A paused program sends no frames: its overlay is looked at this often.
+const OVERLAY_WAIT_MS = 100;
 const factories = new Map();
 
 // A cross-origin isolated page can share memory with a worker: the program runs in one. Elsewhere
@@ -28,7 +29,8 @@ function loadFactory(name) {
 
 export class ProgramRun {
   // options: settings (VELMO_* values), holdAtRead (0: never), font (a promise of the font's
-  // bytes or null), paint(frame) (see Bridge.paintFrame), onMessage(line), onChange(run).
+  // bytes or null), paint(frame) (see Bridge.paintFrame), onMessage(line), onChange(run),
+  // onOverlay(text) (the host's status line and help, see Bridge.overlay).
   constructor(name, options) {
     this.name = name;
     this.options = options;
@@ -106,8 +108,14 @@ export class ProgramRun {
 
   async paintFrames() {
     let held = 0;
+    let overlayVersion = 0;
     while (this.phase === 'running') {
-      if (await this.bridge.frameReady(FRAME_WAIT_MS)) this.paintReadyFrame();
+      if (await this.bridge.frameReady(OVERLAY_WAIT_MS)) this.paintReadyFrame();
+      const overlay = this.bridge.overlay(overlayVersion);
+      if (overlay) {
+        overlayVersion = overlay.version;
+        this.options.onOverlay?.(overlay.text);
+      }
       if (this.heldAtRead !== held) {
         held = this.heldAtRead;
         this.changed();
@@ -125,6 +133,7 @@ export class ProgramRun {
   end(status) {
     if (this.phase === 'ended') return;
     if (this.bridge) this.paintReadyFrame();
+    this.options.onOverlay?.('');
     this.phase = 'ended';
     this.exitStatus = status;
     this.changed();

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -148,6 +149,7 @@ void TerminalHost::Show(const VisiblePicture& picture) {
   // The terminal has not taken the last frame yet: this picture is dropped, and the newest one
   // drawn once it reads again (the painters know what it was sent, so that is a difference too).
   if (!output_.Flush()) return;
+  NoteOverlay();
   // Nothing new to show (a new mode is a new version too): not even a look at the clock.
   if (picture.Version() == drawnVersion_) return;
   const Clock::time_point now = Now();
@@ -176,6 +178,7 @@ void TerminalHost::Draw(const VisiblePicture& picture) {
     painter_.Paint(picture, top, left, out);
   }
   if (out.size() == sizeof kBeginFrame - 1) return;
+  DrawOverlay(out);
   out += kEndFrame;
   output_.Send(out);
 }
@@ -232,11 +235,56 @@ void TerminalHost::ReadInput() {
 }
 
 // Not in the foreground (continued by `bg`), the program reads nothing: the keys are the shell's.
+// The run controls are the host's.
 void TerminalHost::CollectKeys(KeyQueue& queue, long) {
   Reclaim();
   if (!TerminalTaken()) return;
   ReadInput();
-  for (std::string& key : decoder_.TakeKeys()) queue.Push(std::move(key));
+  for (std::string& key : decoder_.TakeKeys()) {
+    if (!controls_.TakeKey(key, Now())) queue.Push(std::move(key));
+  }
+}
+
+HostDescription TerminalHost::Description() const {
+  static constexpr const char* kWays[] = {"half blocks", "sextants", "sixel", "kitty"};
+  static constexpr const char* kDepths[] = {"8 colours", "16 colours", "256 colours", "24-bit colour"};
+  return HostDescription{"terminal", graphicsShown_ ? kWays[static_cast<int>(picture_.Way())] : "text",
+                         kDepths[static_cast<int>(ColourDepthOf(type_))], false, {}};
+}
+
+void TerminalHost::NoteOverlay() {
+  std::optional<HostOverlay> changed = controls_.TakeChangedOverlay(Now(), Description());
+  if (!changed) return;
+  overlay_ = std::move(*changed);
+  clearDue_ = true;
+  drawnVersion_ = 0;
+  lastDraw_ = Clock::time_point{};
+}
+
+// Over the picture, in the terminal's own white on blue (status) and white on black (help), cut
+// at the terminal's width; the cursor and colours are put back as the painters left them.
+void TerminalHost::DrawOverlay(std::string& out) const {
+  if (overlay_.Empty()) return;
+  const auto columns = static_cast<std::size_t>(size_.columns);
+  const auto line = [&](int row, int column, const std::string& text, const char* colours) {
+    if (row < 1 || row > size_.rows || column > size_.columns) return;
+    const std::string shown = text.substr(0, columns - static_cast<std::size_t>(column - 1));
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" + colours + shown;
+  };
+  out += "\x1b" "7";  // the cursor and colours saved
+  if (!overlay_.status.empty()) line(1, 1, " " + overlay_.status + " ", "\x1b[0;1;37;44m");
+  if (!overlay_.help.empty()) {
+    std::size_t widest = 0;
+    for (const std::string& text : overlay_.help) widest = std::max(widest, text.size());
+    const int top = std::max(2, (size_.rows - static_cast<int>(overlay_.help.size())) / 2);
+    const int left = std::max(1, (size_.columns - static_cast<int>(widest) - 4) / 2 + 1);
+    for (std::size_t i = 0; i < overlay_.help.size(); ++i) {
+      std::string text = overlay_.help[i];
+      text.resize(widest, ' ');
+      line(top + static_cast<int>(i), left, "  " + text + "  ", "\x1b[0;1;37;40m");
+    }
+  }
+  out += "\x1b[0m\x1b" "8";
 }
 
 // The services show the picture again after each wait: without waiting for the frame interval.

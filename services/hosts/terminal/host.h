@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "hosts/controls.h"
 #include "hosts/host.h"
 #include "hosts/terminal/input/keys.h"
 #include "hosts/terminal/painters/painter_choice.h"
@@ -29,6 +30,7 @@ class TerminalHost : public Host {
   void CollectKeys(KeyQueue& queue, long readNumber) override;
   bool WaitForKey() override;
   void Close() override;
+  void UseControls(RunControls& run) override { controls_.Use(run); }
 
   // How the graphics modes are drawn; known once one was shown.
   [[nodiscard]] PictureWay GraphicsWay() const { return picture_.Way(); }
@@ -50,6 +52,10 @@ class TerminalHost : public Host {
   void ClearScreen(std::string& out);
   void DrawTooSmallMessage(const std::string& neededSize, std::string& out);
   void ReadInput();
+  [[nodiscard]] HostDescription Description() const;
+  // Takes a changed overlay: everything is drawn again, so what it covered comes back.
+  void NoteOverlay();
+  void DrawOverlay(std::string& out) const;
   [[nodiscard]] Size QuerySize() const;
 
   int inputFd_;
@@ -61,6 +67,8 @@ class TerminalHost : public Host {
   GraphicsPainterChoice picture_;
   FrameOutput output_;
   Size size_;
+  HostControls controls_;
+  HostOverlay overlay_;
   Clock::time_point lastDraw_{};
   Clock::time_point lastInput_{};
   std::uint64_t drawnVersion_ = 0;

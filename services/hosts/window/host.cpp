@@ -2,7 +2,10 @@
 // presents paced at 70 a second, the render path measured once when the window opens.
 #include "hosts/window/host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 
 #include "display/display.h"
 #include "errors.h"
@@ -76,11 +79,37 @@ void WindowHost::Close() {
   video_.reset();
 }
 
+// Where the screenshot went is said on the status line, with the folder it is in.
+void WindowHost::TakeScreenshots(const VisiblePicture& picture) {
+  for (; screenshotsAsked_ > 0; --screenshotsAsked_) {
+    const std::string path = SaveScreenshot(picture, programName_);
+    char folder[PATH_MAX];
+    const bool known = !path.empty() && ::getcwd(folder, sizeof folder) != nullptr;
+    controls_.Say(path.empty()  ? "screenshot not saved (said on standard error)"
+                  : known       ? "screenshot " + std::string(folder) + path.substr(1)
+                                : "screenshot " + path,
+                  Now());
+  }
+}
+
+HostDescription WindowHost::Description() const {
+  return HostDescription{"window", RenderPathName(), "24-bit colour", true,
+                         {{"Alt+Enter", "full screen / window"}, {"Ctrl+F5", "screenshot (PNG in the current folder)"}}};
+}
+
+bool WindowHost::OverlayChanged() {
+  const std::optional<HostOverlay> overlay = controls_.TakeChangedOverlay(Now(), Description());
+  if (!overlay) return false;
+  presenter_->SetOverlay(*overlay);
+  return true;
+}
+
 void WindowHost::Show(const VisiblePicture& picture) {
   if (!window_ || lost_) return;
-  for (; screenshotsAsked_ > 0; --screenshotsAsked_) SaveScreenshot(picture, programName_);
+  TakeScreenshots(picture);
   const Clock::time_point now = Now();
   if (now - lastPresent_ < kPresentInterval) return;
+  if (OverlayChanged()) redrawAll_ = true;
   if (!viewer_.Changed(picture) && !redrawAll_) return;
   lastPresent_ = now;
   const PictureChanges changes = viewer_.Look(picture);
@@ -184,8 +213,18 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& event) {
     case HostKeyAction::kScreenshot:
       if (event.repeat == 0) ++screenshotsAsked_;
       return;
+    case HostKeyAction::kPause:
+      if (event.repeat == 0) controls_.Act(HostControl::kPause, Now());
+      return;
     case HostKeyAction::kNone:
       break;
+  }
+  // A held control key repeats, but a pause or the help only toggles once a press.
+  const HostControl control = ControlOfPcKey(press.key);
+  if (control != HostControl::kNone) {
+    const bool toggles = control == HostControl::kPause || control == HostControl::kHelp;
+    if (event.repeat == 0 || !toggles) controls_.Act(control, Now());
+    return;
   }
   if (!press.key.empty()) arrived_.push_back(press.key);
 }

@@ -1,12 +1,14 @@
 // The host for a desktop: one SDL window titled with the program's name, showing every mode at
 // the monitor's 4:3 shape, scaled sharply; keys from the keyboard in the user's layout.
-// Alt+Enter (full screen) and Ctrl+F5 (a screenshot, <program>-001.png, ...) stay with the host.
+// Alt+Enter (full screen), Ctrl+F5 (a screenshot, <program>-001.png, ...), Pause and the run
+// controls (hosts/controls.h) stay with the host.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "hosts/controls.h"
 #include "hosts/host.h"
 #include "display/visible_picture.h"
 #include "hosts/window/presenter.h"
@@ -36,6 +38,7 @@ class WindowHost : public Host {
   // completed).
   [[nodiscard]] bool CloseRequested() const override { return closeRequested_; }
   void Close() override;
+  void UseControls(RunControls& run) override { controls_.Use(run); }
 
   // The path measurement chose ("surface" or "renderer"); "" before the first present.
   [[nodiscard]] const char* RenderPathName() const { return presenter_ ? presenter_->Name() : ""; }
@@ -50,12 +53,17 @@ class WindowHost : public Host {
   void HandleKeyDown(const SDL_KeyboardEvent& event);
   void ToggleFullScreen();
   void KeepMinimumSize();
+  void TakeScreenshots(const VisiblePicture& picture);
+  // Hands the presenter the overlay when it changed; true when everything must be presented.
+  bool OverlayChanged();
+  [[nodiscard]] HostDescription Description() const;
 
   std::unique_ptr<SdlVideo> video_;
   RenderPath path_;
   SdlWindow window_;
   std::unique_ptr<WindowPresenter> presenter_;
   PictureViewer viewer_;
+  HostControls controls_;
   std::string programName_;
   std::vector<std::string> arrived_;  // keys in the order they were typed
   bool textDropped_ = false;          // the last press made a key of its own of its text

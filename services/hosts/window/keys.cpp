@@ -83,6 +83,7 @@ WindowKeyPress TranslateKeyDown(SDL_Keycode key, Uint16 modifiers) {
   const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
   if (alt && enter) return {"", HostKeyAction::kToggleFullScreen};
   if (ctrl && key == SDLK_F5) return {"", HostKeyAction::kScreenshot};
+  if (key == SDLK_PAUSE) return {"", HostKeyAction::kPause};
   const KeyModifiers pcModifiers = ModifiersOf(modifiers);
   if (enter) return {PcCharacterKey('\r', pcModifiers)};
   if (key == SDLK_ESCAPE) return {PcCharacterKey('\x1b', pcModifiers)};

@@ -10,7 +10,7 @@
 
 namespace velmo {
 
-enum class HostKeyAction { kNone, kToggleFullScreen, kScreenshot };
+enum class HostKeyAction { kNone, kToggleFullScreen, kScreenshot, kPause };
 
 struct WindowKeyPress {
   std::string key;  // "" when the press gives the program nothing
@@ -21,7 +21,8 @@ struct WindowKeyPress {
 // A key press (SDL_KEYDOWN). Keys that type a character give nothing here alone or with Shift:
 // their character arrives as text input, in the user's keyboard layout. With Ctrl or Alt (not
 // AltGr, which types text) the press gives the PC's code for the key that types the layout's
-// character (Alt+Q 0,16, Ctrl+[ 27) and drops the text. Alt+Enter and Ctrl+F5 are the host's.
+// character (Alt+Q 0,16, Ctrl+[ 27) and drops the text. Alt+Enter, Ctrl+F5 and Pause (which
+// gives a PC no key either) are the host's.
 WindowKeyPress TranslateKeyDown(SDL_Keycode key, Uint16 modifiers);
 
 // Text input (SDL_TEXTINPUT, UTF-8): one key per character the display's character set has;

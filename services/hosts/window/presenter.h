@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/visible_picture.h"
+#include "hosts/window/overlay.h"
 
 namespace velmo {
 
@@ -21,6 +22,12 @@ class WindowPresenter {
   virtual void Present(const VisiblePicture& frame, const std::vector<RowSpan>& changed, bool everything) = 0;
   // "surface" or "renderer", for reports.
   [[nodiscard]] virtual const char* Name() const = 0;
+  // What the host draws over the picture from the next present on (the caller presents
+  // everything when it changes, so that what it covered comes back).
+  void SetOverlay(const HostOverlay& overlay) { overlay_.Set(overlay); }
+
+ protected:
+  OverlayCache overlay_;
 };
 
 }  // namespace velmo

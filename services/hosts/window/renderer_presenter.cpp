@@ -105,7 +105,31 @@ void RendererPresenter::Draw(const PixelRect& output) {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, shown, nullptr, &destination);
+  DrawOverlay();
   SDL_RenderPresent(renderer);
+}
+
+// The overlay's boxes as textures of their own, made again only when the overlay changed.
+void RendererPresenter::DrawOverlay() {
+  int width = 0;
+  int height = 0;
+  if (SDL_GetRendererOutputSize(renderer_.get(), &width, &height) != 0) return;
+  const std::vector<OverlayBox>& boxes = overlay_.Boxes(width, height);
+  if (overlay_.Generation() != overlayGeneration_) {
+    overlayGeneration_ = overlay_.Generation();
+    overlayTextures_.clear();
+    for (const OverlayBox& box : boxes) {
+      SdlTexture texture(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
+                                           std::max(box.place.width, 1), std::max(box.place.height, 1)));
+      if (texture && box.place.width > 0) SDL_UpdateTexture(texture.get(), nullptr, box.pixels.data(), box.place.width * 4);
+      overlayTextures_.push_back(std::move(texture));
+    }
+  }
+  for (std::size_t i = 0; i < boxes.size() && i < overlayTextures_.size(); ++i) {
+    if (!overlayTextures_[i] || boxes[i].place.width <= 0 || boxes[i].place.height <= 0) continue;
+    const SDL_Rect place{boxes[i].place.x, boxes[i].place.y, boxes[i].place.width, boxes[i].place.height};
+    SDL_RenderCopy(renderer_.get(), overlayTextures_[i].get(), nullptr, &place);
+  }
 }
 
 void RendererPresenter::Present(const VisiblePicture& frame, const std::vector<RowSpan>& changed, bool everything) {

@@ -40,11 +40,14 @@ class RendererPresenter : public WindowPresenter {
   bool PrepareTextures(const VisiblePicture& frame, const PixelRect& output);
   void Upload(const VisiblePicture& frame, RowSpan rows);
   void Draw(const PixelRect& output);
+  void DrawOverlay();
 
   SdlRenderer renderer_;
   int textureLimit_;  // 0: none
   SdlTexture picture_;    // the frame at its own size
   SdlTexture magnified_;  // the frame magnified by the whole factors; null when they fit exactly
+  std::vector<SdlTexture> overlayTextures_;
+  std::uint64_t overlayGeneration_ = 0;
   int frameWidth_ = 0;
   int frameHeight_ = 0;
   int magnifiedWidth_ = 0;

@@ -22,6 +22,19 @@ class SurfaceLock {
   SDL_Surface* surface_;
 };
 
+// Copies the overlay's boxes over what was written; their places join the rectangles sent.
+void BlitOverlay(const std::vector<OverlayBox>& boxes, SDL_Surface* target, std::vector<SDL_Rect>* rects) {
+  for (const OverlayBox& box : boxes) {
+    if (box.place.width <= 0 || box.place.height <= 0) continue;
+    SdlSurface source(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(box.pixels.data()), box.place.width,
+                                                         box.place.height, 32, box.place.width * 4, SDL_PIXELFORMAT_XRGB8888));
+    if (!source) continue;
+    SDL_Rect place{box.place.x, box.place.y, box.place.width, box.place.height};
+    SDL_BlitSurface(source.get(), nullptr, target, &place);
+    if (rects != nullptr) rects->push_back(SDL_Rect{box.place.x, box.place.y, box.place.width, box.place.height});
+  }
+}
+
 std::uint32_t* Pixels(SDL_Surface* surface) { return static_cast<std::uint32_t*>(surface->pixels); }
 int PitchPixels(const SDL_Surface* surface) { return surface->pitch / 4; }
 
@@ -73,6 +86,7 @@ void SurfacePresenter::PresentEverything(SDL_Surface* surface, const VisiblePict
   SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   WriteOutputRows(surface, {0, scaler_.Output().height});
   if (standIn_) SDL_BlitSurface(standIn_.get(), nullptr, surface, nullptr);
+  BlitOverlay(overlay_.Boxes(surface->w, surface->h), surface, nullptr);
   SDL_UpdateWindowSurface(window_);
 }
 
@@ -95,6 +109,7 @@ void SurfacePresenter::PresentRows(SDL_Surface* surface, const VisiblePicture& f
   if (standIn_) {
     for (SDL_Rect rect : rects_) SDL_BlitSurface(standIn_.get(), &rect, surface, &rect);
   }
+  if (!overlay_.Empty() && !rects_.empty()) BlitOverlay(overlay_.Boxes(surface->w, surface->h), surface, &rects_);
   SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
