@@ -40,7 +40,7 @@ TEST_P(DisplayLoss, EndsWithAMessageAndStatusOne) {
   std::this_thread::sleep_for(300ms);  // into its loop, or into the error ending's wait
   ASSERT_TRUE(program.Running()) << program.StandardError();
   server.Stop(loss.serverSignal);
-  EXPECT_EQ(program.WaitFor(10s), 1) << program.StandardError();
+  EXPECT_EQ(program.WaitFor(testing::kPatience), 1) << program.StandardError();
   const std::string message = std::string(loss.program) + ": the display server went away\n";
   EXPECT_NE(program.StandardError().find(message), std::string::npos) << program.StandardError();
 }

@@ -28,6 +28,7 @@
 #include "font_test_records.h"
 #include "recording_gif_reader.h"
 #include "pseudo_terminal.h"
+#include "wait_until.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -38,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kFrameEnd = "\x1b[?2026l";
 constexpr const char* kTakeOver = "\x1b[?1049h";
-constexpr auto kPatience = std::chrono::seconds(10);
+constexpr auto kPatience = testing::kPatience;  // the suite's generous deadline for what a program must do
 
 struct JobOptions {
   std::string program;

@@ -15,6 +15,7 @@
 
 #include "recording_gif_reader.h"
 #include "test_support.h"
+#include "wait_until.h"
 #include "window_test_support.h"
 
 namespace velmo {
@@ -40,15 +41,20 @@ class TmuxCutShort : public ::testing::TestWithParam<TmuxCutCase> {
     folder_ = testing::MakeTempDirectory(std::string("tmux-cut-") + GetParam().name);
     std::ofstream(folder_ + ".conf") << "";
     std::filesystem::copy_file(std::string(VELMO_BIN_DIR) + "/../share/velmo.qbf", folder_ + "/velmo.qbf");
-    socket_ = "velmo-cut-" + std::to_string(::getpid());
+    socket_ = testing::ProcessTempPath("tmux.sock");  // the server's own, gone with the test's folders
   }
   void TearDown() override {
     if (!socket_.empty()) Tmux("kill-server");
   }
   testing::live::CommandResult Tmux(const std::string& arguments) {
-    return testing::live::RunOnDisplay("", "tmux -L " + socket_ + " -f " + folder_ + ".conf " + arguments);
+    return testing::live::RunOnDisplay("", "tmux -S " + socket_ + " -f " + folder_ + ".conf " + arguments);
   }
   bool Exists(const std::string& name) const { return std::filesystem::exists(folder_ + "/" + name); }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.insert(entry.path().filename().string());
+    return names;
+  }
 
   std::string folder_;
   std::string socket_;
@@ -61,19 +67,17 @@ TEST_P(TmuxCutShort, KeepsTheRecordingAndTheEndSnapshot) {
                               "VELMO_SNAP=2:running.txt,end:end.txt " +
                               testing::live::Binary(testCase.program) + " 2>" + folder_ + ".stderr";
   ASSERT_TRUE(Tmux("new-session -d -s main -x 100 -y 40 \"" + command + "\"").succeeded);
-  for (int i = 0; i < 200 && !Exists("running.txt"); ++i) std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(Exists("running.txt")) << "never ran";
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(testing::WaitUntil([&] { return Exists("running.txt"); })) << "never ran";
   if (testCase.keys != nullptr) {
     ASSERT_TRUE(Tmux(std::string("send-keys -t main ") + testCase.keys).succeeded);
   } else {
     ASSERT_TRUE(Tmux("kill-server").succeeded);
   }
-  for (int i = 0; i < 100 && !Exists("end.txt"); ++i) std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(200ms);  // the recording is renamed after the end snapshot
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.insert(entry.path().filename().string());
-  EXPECT_EQ(names, (std::set<std::string>{"end.txt", "run.gif", "running.txt", "velmo.qbf"}));
+  // The recording is renamed after the end snapshot is written: the run is over once both are
+  // there under their names and nothing else is.
+  const std::set<std::string> expected{"end.txt", "run.gif", "running.txt", "velmo.qbf"};
+  testing::WaitUntil([&] { return Names() == expected; });
+  EXPECT_EQ(Names(), expected);
   const testing::GifRead gif = testing::ReadGif(folder_ + "/run.gif");
   EXPECT_TRUE(gif.ok);
   EXPECT_EQ(testing::ReadFile(folder_ + ".stderr"), "");

@@ -15,6 +15,7 @@
 
 #include "pseudo_terminal.h"
 #include "terminal_vterm.h"
+#include "wait_until.h"
 
 namespace velmo::testing {
 
@@ -62,7 +63,7 @@ class VirtualTerminalRun {
   }
   // Pumps until `shown` holds for the screen (true) or the time runs out (false).
   bool PumpUntil(const std::function<bool(const VirtualTerminal&)>& shown,
-                 std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                 std::chrono::milliseconds limit = kPatience) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!shown(screen_)) {
       if (std::chrono::steady_clock::now() > deadline || Ended()) return shown(screen_);
@@ -76,7 +77,7 @@ class VirtualTerminalRun {
   void Type(const std::string& bytes) { pty_.Write(bytes); }
   void Signal(int signalNumber) const { ::kill(pid_, signalNumber); }
   // Waits for the end, passing the rest of the output on; the wait status, -1 if still running.
-  int Wait(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  int Wait(std::chrono::milliseconds limit = kPatience) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!Ended() && std::chrono::steady_clock::now() < deadline) Pump(20);
     for (int i = 0; i < 5; ++i) Pump(20);

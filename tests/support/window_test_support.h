@@ -23,6 +23,7 @@
 #include "display/palette.h"
 #include "pseudo_terminal.h"
 #include "test_support.h"
+#include "wait_until.h"
 
 extern char** environ;
 
@@ -33,7 +34,9 @@ inline bool CommandExists(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// An Xvfb server on a display number it picks itself, stopped with the object.
+// An Xvfb server on a display number it picks itself, stopped with the object. It never resets:
+// by default a server resets whenever its last client leaves, and a program connecting during
+// the reset is refused, so a test that polls with short-lived X tools would race its own server.
 class XvfbServer {
  public:
   explicit XvfbServer(const std::string& screen = "1280x1024x24") {
@@ -49,13 +52,14 @@ class XvfbServer {
       ::dup2(devNull, 2);
       const std::string fd = std::to_string(pipeFds[1]);
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
       std::_Exit(127);
     }
     ::close(pipeFds[1]);
     std::string number;
     struct pollfd input {pipeFds[0], POLLIN, 0};
-    while (::poll(&input, 1, 10000) > 0) {
+    const int patienceMs = static_cast<int>(kPatience.count());
+    while (::poll(&input, 1, patienceMs) > 0) {
       char c = 0;
       if (::read(pipeFds[0], &c, 1) != 1 || c == '\n') break;
       number += c;
@@ -200,14 +204,16 @@ inline CommandResult RunOnDisplay(const std::string& display, const std::string&
 
 // The first visible window titled exactly `title`, or "" when none shows within `limit`.
 inline std::string FindWindow(const std::string& display, const std::string& title,
-                              std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const CommandResult found = RunOnDisplay(display, "xdotool search --onlyvisible --name '^" + title + "$'");
-    if (found.succeeded && !found.output.empty()) return found.output.substr(0, found.output.find('\n'));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return "";
+                              std::chrono::milliseconds limit = kPatience) {
+  std::string window;
+  WaitUntil(
+      [&] {
+        const CommandResult found = RunOnDisplay(display, "xdotool search --onlyvisible --name '^" + title + "$'");
+        if (found.succeeded && !found.output.empty()) window = found.output.substr(0, found.output.find('\n'));
+        return !window.empty();
+      },
+      limit, std::chrono::milliseconds(100));
+  return window;
 }
 
 struct RgbImage {

@@ -13,6 +13,7 @@
 #include "hosts/terminal/painters/text_painter.h"
 #include "machine/key_queue.h"
 #include "pseudo_terminal.h"
+#include "wait_until.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -64,7 +65,7 @@ class PtyProgram {
   }
 
   // Reads output until it contains `text` (true) or the time runs out (false).
-  bool ReadUntil(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  bool ReadUntil(const std::string& text, std::chrono::milliseconds limit = testing::kPatience) {
     return terminal_.ReadUntil(text, limit);
   }
   void Send(const std::string& bytes) { ASSERT_TRUE(terminal_.Write(bytes)); }

@@ -13,6 +13,7 @@
 
 #include "recording_gif_reader.h"
 #include "test_support.h"
+#include "wait_until.h"
 #include "window_test_support.h"
 
 namespace velmo {
@@ -38,7 +39,7 @@ class ShellInTmux : public ::testing::TestWithParam<Case> {
     }
     folder_ = testing::MakeTempDirectory(std::string("job-") + this->GetParam().name);
     std::filesystem::copy_file(std::string(VELMO_BIN_DIR) + "/../share/velmo.qbf", folder_ + "/velmo.qbf");
-    socket_ = "velmo-job-" + std::to_string(::getpid()) + "-" + this->GetParam().name;
+    socket_ = testing::ProcessTempPath("tmux.sock");  // the server's own, gone with the test's folders
     const std::string shell = "cd " + folder_ + " && exec env -i HOME=" + folder_ +
                               " PATH=/usr/bin:/bin TERM=tmux-256color VELMO_HOST=terminal PS1=ready: bash --norc --noprofile -i";
     ASSERT_TRUE(Tmux("new-session -d -s main -x 120 -y 40 '" + shell + "'").succeeded);
@@ -49,7 +50,7 @@ class ShellInTmux : public ::testing::TestWithParam<Case> {
   }
 
   testing::live::CommandResult Tmux(const std::string& arguments) {
-    return testing::live::RunOnDisplay("", "tmux -L " + socket_ + " -f /dev/null " + arguments);
+    return testing::live::RunOnDisplay("", "tmux -S " + socket_ + " -f /dev/null " + arguments);
   }
   std::string Pane() { return Tmux("capture-pane -p -t main").output; }
   std::string Format(const std::string& format) {
@@ -58,18 +59,21 @@ class ShellInTmux : public ::testing::TestWithParam<Case> {
     return out;
   }
   bool WaitForPane(const std::function<bool(const std::string&)>& shown) {
-    for (int i = 0; i < 100; ++i) {
-      if (shown(Pane())) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return testing::WaitUntil([&] { return shown(Pane()); }, testing::kPatience, 50ms);
   }
   bool WaitForFormat(const std::string& format, const std::string& value) {
-    for (int i = 0; i < 100; ++i) {
-      if (Format(format) == value) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return testing::WaitUntil([&] { return Format(format) == value; }, testing::kPatience, 50ms);
+  }
+  // Whether the program's picture is on the pane: the prompt gone, something drawn.
+  static bool PictureShown(const std::string& text) {
+    return text.find("ready:") == std::string::npos && text.find_first_not_of(" \n") != std::string::npos;
+  }
+  // Whether the job whose number the shell wrote to .job.pid is stopped.
+  bool JobStopped() const {
+    const std::string pid = testing::ReadFile(folder_ + "/.job.pid");
+    const std::string stat = pid.empty() ? "" : testing::ReadFile("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
+    const std::size_t state = stat.rfind(") ");
+    return state != std::string::npos && stat.compare(state + 2, 1, "T") == 0;
   }
   // Types a command at the shell and waits for what it prints; the shell's terminal is as found
   // when the output is exactly that line (no answer of the terminal's was typed before it).
@@ -105,26 +109,28 @@ class Job : public ShellInTmux<JobCase> {};
 
 TEST_P(Job, InTheBackgroundLeavesTheShellsTerminalAloneAndInTheForegroundRuns) {
   const JobCase& c = GetParam();
-  Tmux("send-keys -t main 'clear; " + testing::live::Binary(c.program) + " &' Enter");
-  std::this_thread::sleep_for(1500ms);
+  Tmux("send-keys -t main 'clear; " + testing::live::Binary(c.program) + " & echo $! > .job.pid' Enter");
+  // Stopped once it would have used the terminal: by then anything it did to it is there.
+  EXPECT_TRUE(testing::WaitUntil([&] { return JobStopped(); })) << "the job never stopped: " << Pane();
   EXPECT_TRUE(ShellWorks("typed-at-shell-1"));
   EXPECT_TRUE(StoppedJobListed()) << Pane();
 
   Tmux("send-keys -t main 'fg' Enter");
   EXPECT_TRUE(WaitForFormat("#{alternate_on}", "1")) << "taken over once in the foreground";
-  EXPECT_TRUE(WaitForPane([](const std::string& text) { return text.find("ready:") == std::string::npos && text.find_first_not_of(" \n") != std::string::npos; }))
-      << "the whole picture drawn: " << Pane();
+  EXPECT_TRUE(WaitForPane(PictureShown)) << "the whole picture drawn: " << Pane();
 
   Tmux("send-keys -t main C-z");
   EXPECT_TRUE(WaitForFormat("#{alternate_on}", "0")) << "given back for the stop";
   EXPECT_TRUE(ShellWorks("typed-at-shell-2"));
   Tmux("send-keys -t main 'bg' Enter");
-  std::this_thread::sleep_for(1000ms);
+  EXPECT_TRUE(WaitForPane([](const std::string& text) { return text.find("ready:bg\n[1]+") != std::string::npos; }))
+      << "the shell continued no job: " << Pane();
+  EXPECT_TRUE(testing::WaitUntil([&] { return JobStopped(); })) << "the continued job never stopped again: " << Pane();
   EXPECT_TRUE(ShellWorks("typed-at-shell-3")) << "continued in the background, it is stopped again";
 
   Tmux("send-keys -t main 'fg' Enter");
   EXPECT_TRUE(WaitForFormat("#{alternate_on}", "1"));
-  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(WaitForPane(PictureShown)) << "drawn again in the foreground: " << Pane();
   Tmux("send-keys -t main " + std::string(c.endKey));
   EXPECT_TRUE(WaitForFormat("#{alternate_on}", "0"));
   Tmux("send-keys -t main 'echo ended-with-$?' Enter");
@@ -150,7 +156,7 @@ TEST_P(StoppedJobKilled, EndsInTheBackgroundWithItsRecordingComplete) {
   const KilledCase& c = GetParam();
   Tmux("send-keys -t main 'clear; VELMO_RECORD=run.gif " + testing::live::Binary(c.program) + "' Enter");
   EXPECT_TRUE(WaitForFormat("#{alternate_on}", "1"));
-  std::this_thread::sleep_for(700ms);
+  EXPECT_TRUE(WaitForPane(PictureShown)) << "drawn: " << Pane();
   Tmux("send-keys -t main C-z");
   EXPECT_TRUE(WaitForFormat("#{alternate_on}", "0")) << "given back for the stop";
   EXPECT_TRUE(StoppedJobListed()) << Pane();
@@ -194,7 +200,7 @@ TEST_P(OrphanedJobHungUp, EndsWithItsRecordingComplete) {
   ASSERT_TRUE(WaitForPane([](const std::string& text) { return text.find("inner:") != std::string::npos; }));
   Tmux("send-keys -t main 'echo $$ > .shell.pid; VELMO_RECORD=run.gif " + testing::live::Binary(c.program) +
        " & echo $! > .job.pid' Enter");
-  std::this_thread::sleep_for(1000ms);
+  EXPECT_TRUE(testing::WaitUntil([&] { return JobStopped(); })) << "the job never stopped: " << Pane();
   EXPECT_TRUE(StoppedJobListed()) << Pane();
   const std::string shell = testing::ReadFile(folder_ + "/.shell.pid");
   ASSERT_FALSE(shell.empty());

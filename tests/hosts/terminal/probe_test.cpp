@@ -36,10 +36,10 @@ TEST_P(TerminalProbe, TheAnswerPicksHowTheGraphicsModeIsDrawn) {
   ChildProcess program(testing::live::Binary("velmo2"),
                        ChildOptions{testing::MakeTempDirectory(c.name), environment, true});
   if (c.setting != "blocks") {
-    ASSERT_TRUE(program.ReadUntil(kAttributesQuery, 10s)) << "the question";
+    ASSERT_TRUE(program.ReadUntil(kAttributesQuery, testing::kPatience)) << "the question";
     if (!c.answer.empty()) program.Type(c.answer);
   }
-  EXPECT_TRUE(program.ReadUntil(c.drawnWith, 10s)) << "drawn with " << c.drawnWith;
+  EXPECT_TRUE(program.ReadUntil(c.drawnWith, testing::kPatience)) << "drawn with " << c.drawnWith;
   // Inside one synchronized update, so the terminal never shows half a frame.
   const std::string& output = program.TerminalOutput();
   const std::size_t picture = output.find(c.drawnWith);
@@ -51,7 +51,7 @@ TEST_P(TerminalProbe, TheAnswerPicksHowTheGraphicsModeIsDrawn) {
     EXPECT_EQ(program.TerminalOutput().find(kAttributesQuery), std::string::npos) << "nothing asked";
   }
   program.Type("x");
-  EXPECT_EQ(program.WaitFor(10s), 0);
+  EXPECT_EQ(program.WaitFor(testing::kPatience), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +71,7 @@ TEST(TerminalProbeTest, SixelAskedForThatCannotFitIsRefusedWithTheReason) {
   ChildProcess program(testing::live::Binary("velmo2"),
                        ChildOptions{testing::MakeTempDirectory("probe-no-room"),
                                     {{"VELMO_HOST", "terminal"}, {"TERM", "xterm"}, {"VELMO_TERMINAL_GRAPHICS", "sixel"}}, true});
-  EXPECT_EQ(program.WaitFor(10s), 2);
+  EXPECT_EQ(program.WaitFor(testing::kPatience), 2);
   EXPECT_NE(program.TerminalOutput().find("VELMO_TERMINAL_GRAPHICS: sixel: a 640x480 picture does not fit in the terminal's 800x464 pixels"),
             std::string::npos)
       << program.TerminalOutput();
@@ -80,9 +80,9 @@ TEST(TerminalProbeTest, SixelAskedForThatCannotFitIsRefusedWithTheReason) {
 TEST(TerminalProbeTest, AKeyTypedWhileTheQuestionIsOpenReachesTheProgram) {
   ChildProcess program(testing::live::Binary("velmo2"),
                        ChildOptions{testing::MakeTempDirectory("probe-key"), {{"VELMO_HOST", "terminal"}, {"TERM", "xterm"}}, true});
-  ASSERT_TRUE(program.ReadUntil(kAttributesQuery, 10s));
+  ASSERT_TRUE(program.ReadUntil(kAttributesQuery, testing::kPatience));
   program.Type("x");  // no answer, only a key: velmo2 ends on it
-  EXPECT_EQ(program.WaitFor(10s), 0);
+  EXPECT_EQ(program.WaitFor(testing::kPatience), 0);
 }
 
 // Inside tmux or screen the kitty question (an application program command, which they keep as
@@ -92,10 +92,10 @@ TEST(TerminalProbeTest, AMultiplexerIsAskedNothingItWouldKeep) {
     ChildProcess program(testing::live::Binary("velmo2"),
                          ChildOptions{testing::MakeTempDirectory("probe-" + variable),
                                       {{"VELMO_HOST", "terminal"}, {"TERM", "screen-256color"}, {variable, value}}, true});
-    ASSERT_TRUE(program.ReadUntil(kAttributesQuery, 10s)) << variable;
+    ASSERT_TRUE(program.ReadUntil(kAttributesQuery, testing::kPatience)) << variable;
     EXPECT_EQ(program.TerminalOutput().find("\x1b_G"), std::string::npos) << variable;
     program.Type("x");
-    EXPECT_EQ(program.WaitFor(10s), 0) << variable;
+    EXPECT_EQ(program.WaitFor(testing::kPatience), 0) << variable;
   }
 }
 

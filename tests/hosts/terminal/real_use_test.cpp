@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "pseudo_terminal.h"
+#include "wait_until.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -288,15 +289,15 @@ TEST_P(Shrink, APictureThatNoLongerFitsFallsBackOrSaysWhyUntilThereIsRoom) {
   const ShrinkCase& c = GetParam();
   TerminalProgram program("velmo3", 30, 100, {std::string("VELMO_TERMINAL_GRAPHICS=") + c.graphics});
   testing::PseudoTerminal& terminal = program.Terminal();
-  ASSERT_TRUE(terminal.ReadUntil("\x1b[c", 10s)) << "the question";
+  ASSERT_TRUE(terminal.ReadUntil("\x1b[c", testing::kPatience)) << "the question";
   ASSERT_TRUE(terminal.Write("\x1b[6;17;8t\x1b[?62;4c"));
-  ASSERT_TRUE(terminal.ReadUntil("\x1bP0;0;0q", 10s)) << "a sixel picture";
+  ASSERT_TRUE(terminal.ReadUntil("\x1bP0;0;0q", testing::kPatience)) << "a sixel picture";
   std::size_t from = terminal.Output().size();
   terminal.Resize(20, 60);
-  EXPECT_TRUE(terminal.ReadUntil(c.whileTooSmall, 10s, from)) << terminal.Output().substr(terminal.Output().size() - 300);
+  EXPECT_TRUE(terminal.ReadUntil(c.whileTooSmall, testing::kPatience, from)) << terminal.Output().substr(terminal.Output().size() - 300);
   from = terminal.Output().size();
   terminal.Resize(30, 100);
-  EXPECT_TRUE(terminal.ReadUntil("\x1bP0;0;0q", 10s, from)) << "the sixel picture again";
+  EXPECT_TRUE(terminal.ReadUntil("\x1bP0;0;0q", testing::kPatience, from)) << "the sixel picture again";
   ASSERT_TRUE(terminal.Write("q"));
   EXPECT_TRUE(program.EndsWithin(5s, true));
   EXPECT_EQ(program.ExitStatus(), 0);

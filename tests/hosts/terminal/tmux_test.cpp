@@ -13,6 +13,7 @@
 #include "terminal_screen_model.h"
 #include "reference_values.h"
 #include "test_support.h"
+#include "wait_until.h"
 #include "window_test_support.h"
 
 namespace velmo {
@@ -35,12 +36,13 @@ class TmuxTest : public ::testing::Test {
   }
 
   testing::live::CommandResult Tmux(const std::string& arguments) {
-    return testing::live::RunOnDisplay("", "tmux -L " + socket_ + " -f " + folder_ + "/tmux.conf " + arguments);
+    return testing::live::RunOnDisplay("", "tmux -S " + socket_ + " -f " + folder_ + "/tmux.conf " + arguments);
   }
   // Runs the program from a shell that stays, so that the terminal it gives back can be seen.
   void Start(const std::string& program, const std::string& colourTerm, const std::string& settings = "") {
-    // A server of its own each time: one just killed may still hold its socket.
-    socket_ = "velmo-test-" + std::to_string(::getpid()) + "-" + std::to_string(++servers_);
+    // A server of its own each time: one just killed may still hold its socket. The socket is in
+    // the test's own folder, gone with it.
+    socket_ = testing::ProcessTempPath("tmux-" + std::to_string(++servers_));
     const std::string command = "cd " + folder_ + " && env " + (colourTerm.empty() ? "-u COLORTERM" : "COLORTERM=" + colourTerm) +
                                 " VELMO_HOST=terminal TERM=tmux-256color " + settings + " " + testing::live::Binary(program) +
                                 "; echo ended-with-$?; exec sleep 60";
@@ -53,13 +55,29 @@ class TmuxTest : public ::testing::Test {
   }
   // The program's exit status as the shell reports it, once the program ended.
   std::string WaitForEnd() {
-    for (int i = 0; i < 100; ++i) {
-      const std::string text = Tmux("capture-pane -p -t main").output;
-      const std::size_t at = text.find("ended-with-");
-      if (at != std::string::npos) return text.substr(at + 11, text.find_first_of(" \n", at) - at - 11);
-      std::this_thread::sleep_for(50ms);
-    }
-    return "(still running)";
+    std::string status = "(still running)";
+    testing::WaitUntil(
+        [&] {
+          const std::string text = Tmux("capture-pane -p -t main").output;
+          const std::size_t at = text.find("ended-with-");
+          if (at != std::string::npos) status = text.substr(at + 11, text.find_first_of(" \n", at) - at - 11);
+          return at != std::string::npos;
+        },
+        testing::kPatience, 50ms);
+    return status;
+  }
+  // The pane's cells as capture-pane shows them (with `options`), once `shown` holds of them or
+  // the deadline passed: the last capture either way.
+  template <typename Shown>
+  std::string CaptureShowing(const std::string& options, Shown shown) {
+    std::string text;
+    testing::WaitUntil(
+        [&] {
+          text = Tmux("capture-pane " + options + " -p -t main").output;
+          return shown(text);
+        },
+        testing::kPatience, 100ms);
+    return text;
   }
   // The pane as a model terminal: capture-pane -e gives each row's characters with the colours
   // as they change along the rows (-N: with the blanks at their ends).
@@ -106,10 +124,12 @@ TEST_F(TmuxTest, Velmo3ShowsItsTitleBarAndWorkAreaInItsColoursAndGivesTheTermina
       return blueTitleCellsOf(shown) > 0 && shown.HalfColour(50, 140, true) == Shown(black, trueColour);
     };
     testing::vt::TerminalScreenModel screen = Capture(60, 160);
-    for (int i = 0; i < 100 && !built(screen); ++i) {
-      std::this_thread::sleep_for(100ms);
-      screen = Capture(60, 160);
-    }
+    testing::WaitUntil(
+        [&] {
+          screen = Capture(60, 160);
+          return built(screen);
+        },
+        testing::kPatience, 100ms);
     const int blueTitleCells = blueTitleCellsOf(screen);
     EXPECT_GT(blueTitleCells, 100) << "the title bar, lines 8 to 11; true colour " << trueColour;
     EXPECT_EQ(screen.HalfColour(50, 140, true), Shown(black, trueColour)) << "the work area";
@@ -125,25 +145,28 @@ TEST_F(TmuxTest, Velmo3ShowsItsTitleBarAndWorkAreaInItsColoursAndGivesTheTermina
 
 TEST_F(TmuxTest, Velmo2MovesItsBannerAndARedrawFitsTheResizedTerminal) {
   Start("velmo2", "truecolor");
-  std::string first = Tmux("capture-pane -e -p -t main").output;
-  for (int i = 0; i < 100 && first.find("\xE2\x96") == std::string::npos; ++i) {  // no half block yet
-    std::this_thread::sleep_for(100ms);
-    first = Tmux("capture-pane -e -p -t main").output;
-  }
-  std::this_thread::sleep_for(500ms);
-  const std::string second = Tmux("capture-pane -e -p -t main").output;
+  const auto halfBlocks = [](const std::string& text) { return text.find("\xE2\x96") != std::string::npos; };
+  const std::string first = CaptureShowing("-e", halfBlocks);
+  ASSERT_TRUE(halfBlocks(first)) << "drawn in half blocks";
+  const std::string second = CaptureShowing("-e", [&](const std::string& text) { return halfBlocks(text) && text != first; });
   EXPECT_NE(first, second) << "the banner moves";
 
   // 100x40 cells take a 99x37 picture: 74 half-cell rows for 350 lines.
   ASSERT_TRUE(Tmux("resize-window -t main -x 100 -y 40").succeeded);
-  std::this_thread::sleep_for(700ms);
-  const testing::vt::TerminalScreenModel screen = Capture(40, 100);
-  int painted = 0;
-  for (int row = 0; row < 40; ++row) {
-    for (int column = 0; column < 100; ++column) {
-      painted += screen.HalfColour(row, column, true).direct ? 1 : 0;
+  const auto paintedCells = [](const testing::vt::TerminalScreenModel& screen) {
+    int painted = 0;
+    for (int row = 0; row < 40; ++row) {
+      for (int column = 0; column < 100; ++column) painted += screen.HalfColour(row, column, true).direct ? 1 : 0;
     }
-  }
+    return painted;
+  };
+  int painted = 0;
+  testing::WaitUntil(
+      [&] {
+        painted = paintedCells(Capture(40, 100));  // until then the larger picture's cells
+        return painted >= 37 * 99 * 9 / 10 && painted <= 37 * 99;
+      },
+      testing::kPatience, 100ms);
   EXPECT_GE(painted, 37 * 99 * 9 / 10) << "the picture is redrawn at the new size";
   EXPECT_LE(painted, 37 * 99);
 
@@ -160,11 +183,8 @@ TEST_F(TmuxTest, AsksNothingTmuxWouldKeepAndRefusesPicturesItCannotShow) {
   Start("velmo2", "truecolor");
   ASSERT_TRUE(Tmux("new-session -d -s other 'exec sleep 60'").succeeded);
   const std::string untouched = Tmux("display-message -p -t other '#{pane_title}'").output;
-  std::string shown = Tmux("capture-pane -p -t main").output;
-  for (int i = 0; i < 100 && shown.find("\xE2\x96") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(100ms);
-    shown = Tmux("capture-pane -p -t main").output;
-  }
+  const std::string shown =
+      CaptureShowing("", [](const std::string& text) { return text.find("\xE2\x96") != std::string::npos; });
   ASSERT_NE(shown.find("\xE2\x96"), std::string::npos) << "drawn in half blocks";
   Tmux("send-keys -t main x");
   EXPECT_EQ(WaitForEnd(), "0");

@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
+#include "wait_until.h"
 #include "window_test_support.h"
 
 namespace velmo {
@@ -73,24 +76,37 @@ TEST_P(Xterm, ShowsThePictureItCanInABlackBorderAndEndsOnAKey) {
     const int title = LongestRun(image, kTitleBlue);
     return title >= c.shortestTitle && title <= c.longestTitle;
   };
-  for (int i = 0; i < 50; ++i) {
-    image = testing::live::Screenshot(server.Display(), window, folder);
-    if (image.width > 0 && shown()) break;
-    std::this_thread::sleep_for(100ms);
-  }
-  ASSERT_GT(image.width, 0);
-  EXPECT_TRUE(shown()) << "title bar " << LongestRun(image, kTitleBlue) << " pixels wide";
   // Inside xterm's own margin of two pixels, the corners (or the middle of the sides) are the
   // monitor's black border, not xterm's white.
-  const int top = c.fullHeight ? image.height / 2 : 4;
-  const int bottom = c.fullHeight ? image.height / 2 : image.height - 5;
-  for (const auto& [x, y] : {std::pair{4, top}, std::pair{image.width - 5, top}, std::pair{4, bottom},
-                             std::pair{image.width - 5, bottom}}) {
-    EXPECT_TRUE(Near(image.At(x, y), kBlack)) << "border at " << x << "," << y;
+  const auto borderPoints = [&] {
+    const int top = c.fullHeight ? image.height / 2 : 4;
+    const int bottom = c.fullHeight ? image.height / 2 : image.height - 5;
+    return std::vector<std::pair<int, int>>{{4, top}, {image.width - 5, top}, {4, bottom}, {image.width - 5, bottom}};
+  };
+  const auto bordered = [&] {
+    for (const auto& [x, y] : borderPoints()) {
+      if (!Near(image.At(x, y), kBlack)) return false;
+    }
+    return true;
+  };
+  // The title bar can show before the border around it is painted: both are awaited.
+  testing::WaitUntil(
+      [&] {
+        image = testing::live::Screenshot(server.Display(), window, folder);
+        return image.width > 10 && image.height > 10 && shown() && bordered();
+      },
+      testing::kPatience, 100ms);
+  ASSERT_GT(image.width, 10) << "no screenshot of xterm's window";
+  EXPECT_TRUE(shown()) << "title bar " << LongestRun(image, kTitleBlue) << " pixels wide, awaited "
+                       << c.shortestTitle << " to " << c.longestTitle;
+  for (const auto& [x, y] : borderPoints()) {
+    const Rgb seen = image.At(x, y);
+    EXPECT_TRUE(Near(seen, kBlack)) << "border at " << x << "," << y << ": awaited black, saw " << int{seen.r} << ","
+                                    << int{seen.g} << "," << int{seen.b};
   }
 
   testing::live::RunOnDisplay(server.Display(), std::string("xdotool windowfocus ") + window + " key " + c.endKey);
-  EXPECT_EQ(terminal.WaitFor(10s), 0);
+  EXPECT_EQ(terminal.WaitFor(testing::kPatience), 0) << "xterm awaited to end after " << c.endKey;
   EXPECT_EQ(testing::ReadFile(folder + "/status"), "0\n");
 }
 

@@ -108,24 +108,39 @@ TEST_P(WindowManagerTest, TheFirstSizeIsTheLargestWholeFactorThatFitsFrameInclud
   testing::live::XvfbServer server(std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24");
   const std::string folder = testing::MakeTempDirectory("first-size-" + screen.name);
   testing::live::ChildProcess manager("/usr/bin/openbox", {folder, {{"DISPLAY", server.Display()}}, false});
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (testing::live::RunOnDisplay(server.Display(), "xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") ==
-             std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(50ms);
-  }
+  ASSERT_TRUE(testing::WaitUntil(
+      [&] {
+        return testing::live::RunOnDisplay(server.Display(), "xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") !=
+               std::string::npos;
+      },
+      testing::kPatience, 50ms))
+      << "openbox never said it manages the screen";
   testing::live::ChildProcess program(testing::live::Binary("velmo1"),
                                       {folder, {{"DISPLAY", server.Display()}, {"VELMO_HOST", "window"}}, false});
   const std::string window = testing::live::FindWindow(server.Display(), "velmo1");
   ASSERT_FALSE(window.empty()) << program.StandardError();
-  std::this_thread::sleep_for(500ms);  // past the first present, by when the size is settled
-  const std::optional<SeenWindow> seen = Look(server.Display(), window);
+  // The largest factor that fits with the frame the window manager reports.
+  const auto factorFor = [&](const SeenWindow& frame) {
+    int factor = 1;
+    while (640 * (factor + 1) + frame.left + frame.right <= screen.width &&
+           480 * (factor + 1) + frame.top + frame.bottom <= screen.height) {
+      ++factor;
+    }
+    return factor;
+  };
+  // The size settles after the first present, once the frame is measured: awaited, and what was
+  // last seen checked.
+  std::optional<SeenWindow> seen;
+  testing::WaitUntil(
+      [&] {
+        seen = Look(server.Display(), window);
+        return seen && seen->width == 640 * factorFor(*seen) && seen->height == 480 * factorFor(*seen) &&
+               seen->x - seen->left >= 0 && seen->y - seen->top >= 0 &&
+               seen->x + seen->width + seen->right <= screen.width && seen->y + seen->height + seen->bottom <= screen.height;
+      },
+      testing::kPatience, 50ms);
   ASSERT_TRUE(seen) << "no frame extents from the window manager";
-  int factor = 1;
-  while (640 * (factor + 1) + seen->left + seen->right <= screen.width &&
-         480 * (factor + 1) + seen->top + seen->bottom <= screen.height) {
-    ++factor;
-  }
+  const int factor = factorFor(*seen);
   EXPECT_EQ(seen->width, 640 * factor);
   EXPECT_EQ(seen->height, 480 * factor);
   EXPECT_GE(seen->x - seen->left, 0);

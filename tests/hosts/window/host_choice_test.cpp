@@ -42,7 +42,7 @@ TEST_F(HostChoiceTest, WithoutDisplayOrTerminalAutoEndsWithStatusTwoNamingTheSet
     std::map<std::string, std::string> environment;
     if (*host != '\0') environment["VELMO_HOST"] = host;
     auto program = Start(environment, false);
-    EXPECT_EQ(program->WaitFor(10s), 2) << "VELMO_HOST='" << host << "'";
+    EXPECT_EQ(program->WaitFor(testing::kPatience), 2) << "VELMO_HOST='" << host << "'";
     const std::string errors = program->StandardError();
     EXPECT_NE(errors.find("no display found"), std::string::npos) << errors;
     EXPECT_NE(errors.find("VELMO_HOST"), std::string::npos) << errors;
@@ -55,9 +55,9 @@ TEST_F(HostChoiceTest, WithoutADisplayServerAutoTakesTheTerminal) {
     std::map<std::string, std::string> environment;
     if (!display.empty()) environment["DISPLAY"] = display;
     auto program = Start(environment, true);
-    EXPECT_TRUE(program->ReadUntil("\x1b[?1049h", 10s)) << "DISPLAY='" << display << "': the alternate screen";
+    EXPECT_TRUE(program->ReadUntil("\x1b[?1049h", testing::kPatience)) << "DISPLAY='" << display << "': the alternate screen";
     program->Type("x");
-    EXPECT_EQ(program->WaitFor(10s), 0) << "DISPLAY='" << display << "'";
+    EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << "DISPLAY='" << display << "'";
     EXPECT_NE(program->TerminalOutput().find("\x1b[?1049l"), std::string::npos) << "and given back";
   }
 }
@@ -69,7 +69,7 @@ TEST_F(HostChoiceTest, TheWindowWithoutADisplayServerIsASettingErrorOfOneLine) {
     std::map<std::string, std::string> environment{{"VELMO_HOST", "window"}};
     if (!display.empty()) environment["DISPLAY"] = display;
     auto program = Start(environment, false);
-    EXPECT_EQ(program->WaitFor(10s), 2) << "DISPLAY='" << display << "'";
+    EXPECT_EQ(program->WaitFor(testing::kPatience), 2) << "DISPLAY='" << display << "'";
     const std::string errors = program->StandardError();
     EXPECT_EQ(errors.rfind("velmo1: VELMO_HOST: ", 0), 0U) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
@@ -78,7 +78,7 @@ TEST_F(HostChoiceTest, TheWindowWithoutADisplayServerIsASettingErrorOfOneLine) {
 
 TEST_F(HostChoiceTest, ABadTerminalGraphicsSettingEndsWithStatusTwoBeforeTheDisplayIsTouched) {
   auto program = Start({{"VELMO_HOST", "terminal"}, {"VELMO_TERMINAL_GRAPHICS", "pixels"}}, true);
-  EXPECT_EQ(program->WaitFor(10s), 2);
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 2);
   EXPECT_EQ(program->TerminalOutput().find("\x1b[?1049h"), std::string::npos) << "the terminal was not taken over";
   EXPECT_NE(program->TerminalOutput().find("VELMO_TERMINAL_GRAPHICS"), std::string::npos) << program->TerminalOutput();
 }

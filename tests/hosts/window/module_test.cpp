@@ -50,7 +50,7 @@ TEST_P(WithoutTheWindowTest, ARunMapsAtMostTwelveLibrariesAndNoneOfTheWindows) {
   environment.emplace("TERM", "xterm-256color");
   ChildProcess program(testing::live::Binary("velmo1"), ChildOptions{folder, environment, GetParam().onTerminal});
   if (GetParam().onTerminal) {
-    ASSERT_TRUE(program.ReadUntil("\x1b[?1049h", 10s)) << "the terminal was not taken over";
+    ASSERT_TRUE(program.ReadUntil("\x1b[?1049h", testing::kPatience)) << "the terminal was not taken over";
   } else {
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(program.Running()) << program.StandardError();
@@ -103,7 +103,7 @@ class MissingModuleTest : public ::testing::Test {
 
 TEST_F(MissingModuleTest, TheWindowSaysInOneLineThatItIsNotInstalled) {
   auto program = Start({{"VELMO_HOST", "window"}, {"DISPLAY", ":0"}}, false);
-  EXPECT_EQ(program->WaitFor(10s), 2);
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 2);
   const std::string errors = program->StandardError();
   EXPECT_EQ(errors.rfind("velmo1: VELMO_HOST: the window host is not installed (no " + folder_ + "/", 0), 0U) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
@@ -112,7 +112,7 @@ TEST_F(MissingModuleTest, TheWindowSaysInOneLineThatItIsNotInstalled) {
 TEST_F(MissingModuleTest, TheWindowSaysInOneLineWhyAModuleCannotBeLoaded) {
   PutBrokenModule();
   auto program = Start({{"VELMO_HOST", "window"}, {"DISPLAY", ":0"}}, false);
-  EXPECT_EQ(program->WaitFor(10s), 2);
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 2);
   const std::string errors = program->StandardError();
   EXPECT_EQ(errors.rfind("velmo1: VELMO_HOST: the window host cannot be loaded: ", 0), 0U) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
@@ -125,9 +125,9 @@ TEST_F(MissingModuleTest, AutoGoesOnToTheTerminal) {
   for (const bool broken : {false, true}) {
     if (broken) PutBrokenModule();
     auto program = Start({{"DISPLAY", server.Display()}}, true);
-    EXPECT_TRUE(program->ReadUntil("\x1b[?1049h", 10s)) << (broken ? "broken module" : "no module") << ": the terminal";
+    EXPECT_TRUE(program->ReadUntil("\x1b[?1049h", testing::kPatience)) << (broken ? "broken module" : "no module") << ": the terminal";
     program->Type("x");
-    EXPECT_EQ(program->WaitFor(10s), 0);
+    EXPECT_EQ(program->WaitFor(testing::kPatience), 0);
     EXPECT_EQ(program->TerminalOutput().find("window host"), std::string::npos) << "nothing said about the window";
   }
 }

@@ -75,8 +75,8 @@ TEST_P(WindowCutShort, KeepsTheRecordingAndTheEndSnapshot) {
   const std::string window = testing::live::FindWindow(server_->Display(), "velmo1");
   ASSERT_FALSE(window.empty()) << program.StandardError();
   // Running once its second keyboard read came (the window measures how to draw before that).
-  for (int i = 0; i < 200 && !std::filesystem::exists(folder_ + "/running.txt"); ++i) std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(testing::WaitUntil([&] { return std::filesystem::exists(folder_ + "/running.txt"); }))
+      << "no snapshot at the second read: " << program.StandardError();
   switch (testCase.cut) {
     case Cut::kSignal:
       program.Signal(testCase.signalNumber);
@@ -91,7 +91,7 @@ TEST_P(WindowCutShort, KeepsTheRecordingAndTheEndSnapshot) {
       ASSERT_TRUE(testing::live::RunOnDisplay(server_->Display(), "xdotool windowclose " + window).succeeded);
       break;
   }
-  EXPECT_EQ(program.WaitFor(5s), testCase.status) << program.StandardError();
+  EXPECT_EQ(program.WaitFor(testing::kPatience), testCase.status) << program.StandardError();
   EXPECT_EQ(program.StandardError(), testCase.errors);
   EXPECT_EQ(Outputs(folder_), (std::set<std::string>{"running.txt", "end.txt", "run.gif"}));
   const testing::GifRead gif = testing::ReadGif(folder_ + "/run.gif");

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "test_support.h"
+#include "wait_until.h"
 #include "window_test_support.h"
 
 namespace velmo {
@@ -76,12 +77,17 @@ class XvfbTest : public ::testing::Test {
   // Screenshots until one satisfies `shows` (the program may still be starting), or the last.
   RgbImage ShotShowing(const std::string& window, const std::function<bool(const RgbImage&)>& shows) {
     RgbImage image;
-    for (int i = 0; i < 200; ++i) {  // 20 s: a loaded machine starts slowly
-      image = Shot(window);
-      if (!image.pixels.empty() && shows(image)) break;
-      std::this_thread::sleep_for(100ms);
-    }
+    testing::WaitUntil(
+        [&] {
+          image = Shot(window);
+          return !image.pixels.empty() && shows(image);
+        },
+        testing::kPatience, 100ms);
     return image;
+  }
+  // Whether the file `name` is in the test's folder within the suite's patience.
+  bool Appears(const std::string& name) {
+    return testing::WaitUntil([&] { return std::filesystem::exists(folder_ + "/" + name); });
   }
   // velmo3 reads its font file from the current folder; the build makes one.
   void ProvideFontFile() {
@@ -112,7 +118,7 @@ TEST_F(XvfbTest, Velmo1ShowsItsBlueTextScreenScaledToTheDesktopAndEndsOnAKey) {
   EXPECT_EQ(CountInRows(image, row13Bottom + 1, 960, kBlue), 1280 * (960 - row13Bottom - 1)) << "nothing below it";
 
   ASSERT_TRUE(RunX("xdotool key x"));
-  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << program->StandardError();
 }
 
 TEST_F(XvfbTest, Velmo2ShowsItsBannerMovingFromFrameToFrameAndEndsOnAnArrowKey) {
@@ -122,8 +128,7 @@ TEST_F(XvfbTest, Velmo2ShowsItsBannerMovingFromFrameToFrameAndEndsOnAnArrowKey) 
   const RgbImage first = ShotShowing(window, [](const RgbImage& shot) {
     return CountInRows(shot, 0, shot.height, kBlack) < shot.width * shot.height;
   });
-  std::this_thread::sleep_for(400ms);
-  const RgbImage second = Shot(window);
+  const RgbImage second = ShotShowing(window, [&](const RgbImage& shot) { return shot.pixels != first.pixels; });
   ASSERT_EQ(first.pixels.size(), second.pixels.size());
   ASSERT_FALSE(first.pixels.empty());
   EXPECT_NE(first.pixels, second.pixels) << "two frames of the banner";
@@ -132,7 +137,7 @@ TEST_F(XvfbTest, Velmo2ShowsItsBannerMovingFromFrameToFrameAndEndsOnAnArrowKey) 
   EXPECT_LT(dark, first.width * first.height) << "with the banner on it";
 
   ASSERT_TRUE(RunX("xdotool key Left"));
-  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << program->StandardError();
 }
 
 TEST_F(XvfbTest, Velmo3ShowsItsTitleBarAndFrameAndEndsOnQ) {
@@ -154,7 +159,7 @@ TEST_F(XvfbTest, Velmo3ShowsItsTitleBarAndFrameAndEndsOnQ) {
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(program->Running()) << "only q ends it";
   ASSERT_TRUE(RunX("xdotool key q"));
-  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << program->StandardError();
 }
 
 TEST_F(XvfbTest, TheCloseButtonEndsTheProgramWithStatusZero) {
@@ -165,7 +170,7 @@ TEST_F(XvfbTest, TheCloseButtonEndsTheProgramWithStatusZero) {
     if (window.empty() && !program->Running()) continue;  // not built yet
     ASSERT_FALSE(window.empty()) << name << ": " << program->StandardError();
     ASSERT_TRUE(testing::live::SendCloseRequest(server_->Display(), window));
-    EXPECT_EQ(program->WaitFor(5s), 0) << name << ": " << program->StandardError();
+    EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << name << ": " << program->StandardError();
   }
 }
 
@@ -178,18 +183,14 @@ TEST_F(XvfbTest, CtrlF5SavesNumberedPngsOfTheVisiblePageAndNeverReachesTheProgra
     return shot.height == 960 && CountInRows(shot, 12 * 960 / 25, 13 * 960 / 25, kLightGrey) > 0;
   };
   ASSERT_TRUE(titleShown(ShotShowing(window, titleShown))) << "the title line never showed";
-  const auto appears = [&](const std::string& name) {
-    for (int i = 0; i < 100 && !std::filesystem::exists(folder_ + "/" + name); ++i) std::this_thread::sleep_for(50ms);
-    return std::filesystem::exists(folder_ + "/" + name);
-  };
   ASSERT_TRUE(RunX("xdotool key ctrl+F5"));
-  ASSERT_TRUE(appears("velmo1-001.png"));
+  ASSERT_TRUE(Appears("velmo1-001.png")) << "awaited the first screenshot";
   ASSERT_TRUE(RunX("xdotool key ctrl+F5"));
-  ASSERT_TRUE(appears("velmo1-002.png"));
+  ASSERT_TRUE(Appears("velmo1-002.png")) << "awaited the second screenshot";
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(program->Running()) << "the program never saw a key";
   ASSERT_TRUE(RunX("xdotool key Escape"));
-  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << program->StandardError();
 
   for (const char* name : {"velmo1-001.png", "velmo1-002.png"}) {
     const IndexedImage image = testing::ReadIndexedPng(folder_ + "/" + name);
@@ -219,15 +220,16 @@ TEST_F(XvfbTest, Velmo1sTitleStandsAtTheNineDotPitchOfItsScreenshot) {
   };
   ASSERT_TRUE(titleShown(ShotShowing(window, titleShown))) << "the title line never showed";
   int fewestDiffering = 720 * 16;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;  // a loaded machine takes its time
-  for (int attempt = 1; attempt <= 12 && fewestDiffering > 0 && std::chrono::steady_clock::now() < deadline;
+  // Pairs until one matches, or the suite's patience runs out: a loaded machine takes its time.
+  const auto deadline = std::chrono::steady_clock::now() + testing::kPatience;
+  for (int attempt = 1; attempt <= 999 && fewestDiffering > 0 && std::chrono::steady_clock::now() < deadline;
        ++attempt) {
     char name[32];
     std::snprintf(name, sizeof name, "velmo1-%03d.png", attempt);
     ASSERT_TRUE(RunX("xdotool key ctrl+F5"));
-    for (int i = 0; i < 100 && !std::filesystem::exists(folder_ + "/" + name); ++i) std::this_thread::sleep_for(10ms);
+    const bool saved = Appears(name);
     const RgbImage shot = Shot(window);
-    ASSERT_TRUE(std::filesystem::exists(folder_ + "/" + name)) << "Ctrl+F5 saved no " << name;
+    ASSERT_TRUE(saved) << "Ctrl+F5 saved no " << name;
     ASSERT_EQ(shot.width, 1280);
     ASSERT_EQ(shot.height, 960);
     const IndexedImage picture = testing::ReadIndexedPng(folder_ + "/" + name);
@@ -246,7 +248,7 @@ TEST_F(XvfbTest, Velmo1sTitleStandsAtTheNineDotPitchOfItsScreenshot) {
   }
   EXPECT_EQ(fewestDiffering, 0) << "no window shot showed a screenshot's title line dot for dot";
   ASSERT_TRUE(RunX("xdotool key Escape"));
-  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << program->StandardError();
 }
 
 TEST_F(XvfbTest, AutoTakesTheWindowWhenADisplayServerCanBeReached) {
@@ -254,7 +256,7 @@ TEST_F(XvfbTest, AutoTakesTheWindowWhenADisplayServerCanBeReached) {
       testing::live::Binary("velmo1"), ChildOptions{folder_, {{"DISPLAY", server_->Display()}}, false});
   ASSERT_FALSE(WindowOf("velmo1").empty()) << program->StandardError();
   ASSERT_TRUE(RunX("xdotool key space"));
-  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << program->StandardError();
 }
 
 // Below 640x480 whole columns of the picture would go (velmo3's title unreadable): the window
@@ -267,10 +269,11 @@ TEST_F(XvfbTest, AWindowShrunkBelowItsNaturalSizeKeepsIt) {
   ASSERT_FALSE(window.empty()) << program->StandardError();
   const auto titled = [](const RgbImage& shot) { return CountInRows(shot, 10, 40, kBlue) > 0; };
   ASSERT_TRUE(RunX("xdotool windowsize --sync " + window + " 640 480"));
-  std::this_thread::sleep_for(300ms);  // redrawn at the new size
   const RgbImage natural = ShotShowing(window, [&](const RgbImage& shot) { return shot.width == 640 && titled(shot); });
   ASSERT_EQ(natural.width, 640);
   ASSERT_TRUE(RunX("xdotool windowsize " + window + " 400 300"));
+  // Nothing tells when the program has seen the smaller size and set its own back: a moment for
+  // it to do so, after which the shots below wait for the size it keeps.
   std::this_thread::sleep_for(300ms);
   const RgbImage shrunk = ShotShowing(window, [&](const RgbImage& shot) { return shot.width == 640 && titled(shot); });
   ASSERT_EQ(shrunk.width, 640);
@@ -280,7 +283,7 @@ TEST_F(XvfbTest, AWindowShrunkBelowItsNaturalSizeKeepsIt) {
     for (int x = 0; x < 640; ++x) ASSERT_EQ(shrunk.At(x, y), natural.At(x, y)) << "(" << x << ", " << y << ")";
   }
   ASSERT_TRUE(RunX("xdotool key q"));
-  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << program->StandardError();
 }
 
 // Another client destroying the window: our one line and status 1, not Xlib's report.
@@ -289,7 +292,7 @@ TEST_F(XvfbTest, AWindowDestroyedFromOutsideEndsTheProgramWithOneLine) {
   const std::string window = WindowOf("velmo1");
   ASSERT_FALSE(window.empty()) << program->StandardError();
   ASSERT_TRUE(RunX("xdotool windowclose " + window));
-  EXPECT_EQ(program->WaitFor(5s), 1) << program->StandardError();
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 1) << program->StandardError();
   EXPECT_EQ(program->StandardError(), "velmo1: the window went away\n");
 }
 
@@ -297,7 +300,7 @@ TEST_F(XvfbTest, ADisplayServerThatGoesAwayEndsTheProgramWithStatusOneAndAMessag
   auto program = Start("velmo1");
   ASSERT_FALSE(WindowOf("velmo1").empty()) << program->StandardError();
   server_->Stop();
-  EXPECT_EQ(program->WaitFor(5s), 1);
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 1);
   EXPECT_NE(program->StandardError().find("velmo1: the display server went away"), std::string::npos)
       << program->StandardError();
 }
