@@ -56,13 +56,27 @@ TemporaryDirectories& MadeDirectories() {
 
 }  // namespace
 
+// The folder of this process's test folders. A test may put files beside its folder (a
+// program's standard error, a configuration): they are inside this one too, and go with it.
+const std::filesystem::path& ProcessTempRoot() {
+  static const std::filesystem::path root = [] {
+    const char* base = std::getenv("TEST_TMPDIR");
+    const std::filesystem::path parent = base != nullptr ? base : std::filesystem::temp_directory_path();
+    const std::filesystem::path made = parent / ("velmo-tests-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(made);
+    std::filesystem::create_directories(made);
+    MadeDirectories().Add(made);
+    return made;
+  }();
+  return root;
+}
+
+std::string ProcessTempPath(const std::string& name) { return (ProcessTempRoot() / name).string(); }
+
 std::string MakeTempDirectory(const std::string& name) {
-  const char* base = std::getenv("TEST_TMPDIR");
-  std::filesystem::path root = base != nullptr ? base : std::filesystem::temp_directory_path();
-  const std::filesystem::path path = root / ("velmo-" + name + "-" + std::to_string(::getpid()));
+  const std::filesystem::path path = ProcessTempRoot() / ("velmo-" + name);
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
-  MadeDirectories().Add(path);
   return path.string();
 }
 

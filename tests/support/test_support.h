@@ -60,8 +60,11 @@ struct ProgramRun {
 ProgramRun RunHeadless(const std::string& program, const std::map<std::string, std::string>& environment,
                        const std::string& workDirectory);
 
-// A fresh empty directory under the test temporary directory.
+// A fresh empty directory in this process's own temporary folder, which goes when the process
+// ends: files put beside it go too.
 std::string MakeTempDirectory(const std::string& name);
+// A path named `name` directly in that folder: short enough for a socket's address.
+std::string ProcessTempPath(const std::string& name);
 
 std::string ReadFile(const std::string& path);
 // Rows of a text snapshot: first the characters, then the attributes (the empty line dropped).
