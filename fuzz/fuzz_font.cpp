@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu_time_limit.h"
 #include "errors.h"
 #include "font.h"
 #include "hosts/headless/host.h"
@@ -121,6 +122,7 @@ void Draw(const FuzzCase& fuzzCase) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const velmo_fuzz::CpuTimeLimit limit;
   const FuzzCase fuzzCase = Split(data, size);
   PlaceFont(fuzzCase);
   const bool existed = !fuzzCase.font.empty();

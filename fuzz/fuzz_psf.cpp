@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "cpu_time_limit.h"
 #include "fuzz_source_font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const velmo_fuzz::CpuTimeLimit limit;
   const std::vector<std::uint8_t> bytes(data, data + size);
   velmo_font::ReadAndBuild([&bytes] { return velmo_font::ParsePsf(bytes, "fuzz.psf"); });
   return 0;

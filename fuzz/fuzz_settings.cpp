@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cpu_time_limit.h"
 #include "errors.h"
 #include "settings.h"
 
@@ -65,6 +66,7 @@ velmo::EnvironmentLookup LinesAsEnvironment(const std::string& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const velmo_fuzz::CpuTimeLimit limit;
   const std::string input(reinterpret_cast<const char*>(data), size);
   TryParse([&] { velmo::ParseHostKind(input); });
   TryParse([&] { velmo::ParseTerminalGraphics(input); });
