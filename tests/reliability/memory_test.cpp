@@ -44,12 +44,18 @@ void ResetFolder(const std::string& folder) {
   fs::copy_file(std::string(VELMO_BIN_DIR) + "/../share/velmo.qbf", folder + "/" + kFont);
 }
 
+// The CPU time one run may take: a complete run takes a fraction of a second. A run that goes
+// on (a retry loop after a failed allocation) ends by SIGXCPU, which is no clean ending; a busy
+// machine only stretches the wall time, which the test's timeout allows for generously.
+constexpr rlim_t kRunCpuSeconds = 10;
+
 ChildRun RunCase(const MemoryCase& testCase, const std::string& folder, const std::map<std::string, std::string>& extra,
                  std::optional<rlim_t> addressSpace = std::nullopt) {
   ResetFolder(folder);
   ChildOptions options{testCase.program, folder, testCase.environment};
   options.environment.insert(extra.begin(), extra.end());
   options.addressSpaceLimit = addressSpace;
+  options.cpuSecondsLimit = kRunCpuSeconds;
   return RunChild(options);
 }
 

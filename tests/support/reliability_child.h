@@ -31,6 +31,9 @@ struct ChildOptions {
   std::vector<std::string> arguments = {};  // the program's own (the font tool's command)
   std::optional<rlim_t> fileSizeLimit = {};  // RLIMIT_FSIZE; SIGXFSZ keeps its default action
   std::optional<rlim_t> addressSpaceLimit = {};  // RLIMIT_AS, bytes
+  // RLIMIT_CPU, seconds: a run that spins ends by SIGXCPU (then SIGKILL a second later) after
+  // this much of its own CPU time, however busy the machine is.
+  std::optional<rlim_t> cpuSecondsLimit = {};
   std::vector<int> closedStreams = {};      // standard descriptors closed before the program starts
   int signalAfterMs = 0;                    // send `signalNumber` this long after the start
   // With signalAfterMs: first wait (up to 20 s) until the program has made this file in its
@@ -70,6 +73,10 @@ struct ChildRun {
     ::signal(SIGXFSZ, SIG_DFL);  // the program must see to it itself
     const struct rlimit size {*options.fileSizeLimit, *options.fileSizeLimit};
     ::setrlimit(RLIMIT_FSIZE, &size);
+  }
+  if (options.cpuSecondsLimit) {
+    const struct rlimit cpu {*options.cpuSecondsLimit, *options.cpuSecondsLimit + 1};
+    ::setrlimit(RLIMIT_CPU, &cpu);
   }
   for (const int stream : options.closedStreams) ::close(stream);
   ::setenv("VELMO_HOST", "headless", 1);
