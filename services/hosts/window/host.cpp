@@ -57,6 +57,9 @@ void WindowHost::Open(const std::string& programName) {
   // nobody should see, or find, the one it replaced.
   SDL_ShowWindow(window_.get());
   if (!firstSizeSettled_) FitToFrame(window_.get());
+  // The monitor's start-up picture as soon as the window is there: no one looks at an unpainted
+  // window while the program starts.
+  presenter_->Present(startup, {}, true);
 }
 
 // The first size fits the first screen's usable area with the window's frame; where a window

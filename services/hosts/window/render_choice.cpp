@@ -3,7 +3,10 @@
 
 #include <time.h>
 
+#include <cstdlib>
 #include <limits>
+
+#include "hosts/window/graphics_device.h"
 
 #include "hosts/window/renderer_presenter.h"
 #include "hosts/window/surface_presenter.h"
@@ -34,12 +37,16 @@ std::unique_ptr<WindowPresenter> Make(SDL_Window* window, RenderPath path) {
 
 }  // namespace
 
+// Without a GPU's device node the renderer could only be a software rasteriser: the surface
+// path, without trying it. With one, a renderer that says it draws in software is let go
+// unmeasured; any other is measured against the surface.
 std::unique_ptr<WindowPresenter> ChoosePresenter(SDL_Window* window, const VisiblePicture& frame, RenderPath path) {
   if (path != RenderPath::kMeasure) return Make(window, path);
+  if (!GraphicsDeviceFound("/dev", std::getenv("LIBGL_ALWAYS_SOFTWARE"))) return Make(window, RenderPath::kSurface);
   // A window has either a renderer or a surface: measure the renderer first and let it go.
   double rendererCost = std::numeric_limits<double>::infinity();
-  if (std::unique_ptr<WindowPresenter> renderer = Make(window, RenderPath::kRenderer)) {
-    rendererCost = CostPerPresent(*renderer, frame);
+  if (std::unique_ptr<RendererPresenter> renderer = RendererPresenter::Create(window)) {
+    if (!renderer->Software()) rendererCost = CostPerPresent(*renderer, frame);
   }
   std::unique_ptr<WindowPresenter> surface = Make(window, RenderPath::kSurface);
   if (surface && CostPerPresent(*surface, frame) <= rendererCost) return surface;

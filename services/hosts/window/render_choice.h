@@ -1,6 +1,7 @@
-// The choice between the two presentation paths, by measurement: each presents the frame a few
-// times and the one that cost the process less CPU time (a GPU driver's threads included) stays.
-// Without a GPU, SDL's renderer rasterises OpenGL in software and loses several times over.
+// The choice between the two presentation paths. Without a GPU the surface path, and SDL's
+// renderer is never made (it would rasterise OpenGL in software and lose several times over);
+// with one, by measurement: each presents the frame a few times and the one that cost the
+// process less CPU time (a GPU driver's threads included) stays.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,10 @@
 #include "hosts/window/renderer_presenter.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "hosts/window/graphics_device.h"
 
 namespace velmo {
 namespace {
@@ -12,6 +16,18 @@ constexpr int kAssumedMaxTextureSize = 4096;
 int FactorFor(int source, int output, int textureLimit) {
   const int reaching = std::max(1, (output + source - 1) / source);
   return textureLimit > 0 ? std::max(1, std::min(reaching, textureLimit / source)) : reaching;
+}
+
+// SDL's own software renderer, or OpenGL rasterised on the CPU (Mesa's llvmpipe without a GPU).
+bool RendersInSoftware(const SDL_RendererInfo& info) {
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  if (info.name == nullptr || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  // The renderer's context is current once it is made.
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  return name != nullptr && NamesSoftwareRasteriser(reinterpret_cast<const char*>(name));
 }
 
 }  // namespace
@@ -41,8 +57,11 @@ std::unique_ptr<RendererPresenter> RendererPresenter::Create(SDL_Window* window)
   SdlRenderer renderer(SDL_CreateRenderer(window, -1, 0));
   if (!renderer) return nullptr;
   SDL_RendererInfo info{};
-  const int textureLimit = SDL_GetRendererInfo(renderer.get(), &info) == 0 ? TextureLimitOf(info) : kAssumedMaxTextureSize;
-  return std::unique_ptr<RendererPresenter>(new RendererPresenter(std::move(renderer), textureLimit));
+  const bool known = SDL_GetRendererInfo(renderer.get(), &info) == 0;
+  const int textureLimit = known ? TextureLimitOf(info) : kAssumedMaxTextureSize;
+  auto presenter = std::unique_ptr<RendererPresenter>(new RendererPresenter(std::move(renderer), textureLimit));
+  presenter->software_ = known && RendersInSoftware(info);
+  return presenter;
 }
 
 // (Re)creates the textures when the frame's size or the magnification changed; true when the

@@ -33,6 +33,8 @@ class RendererPresenter : public WindowPresenter {
 
   void Present(const VisiblePicture& frame, const std::vector<RowSpan>& changed, bool everything) override;
   [[nodiscard]] const char* Name() const override { return "renderer"; }
+  // SDL's software renderer, or OpenGL rasterised on the CPU.
+  [[nodiscard]] bool Software() const { return software_; }
 
  private:
   RendererPresenter(SdlRenderer renderer, int textureLimit)
@@ -44,6 +46,7 @@ class RendererPresenter : public WindowPresenter {
 
   SdlRenderer renderer_;
   int textureLimit_;  // 0: none
+  bool software_ = false;
   SdlTexture picture_;    // the frame at its own size
   SdlTexture magnified_;  // the frame magnified by the whole factors; null when they fit exactly
   std::vector<SdlTexture> overlayTextures_;

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "hosts/window/graphics_device.h"
 #include "test_support.h"
 #include "wait_until.h"
 #include "window_test_support.h"
@@ -119,6 +121,32 @@ TEST_F(XvfbTest, Velmo1ShowsItsBlueTextScreenScaledToTheDesktopAndEndsOnAKey) {
 
   ASSERT_TRUE(RunX("xdotool key x"));
   EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << program->StandardError();
+}
+
+// Without a GPU (no device node, as under Xvfb here) the window takes its surface without ever
+// trying SDL's renderer: no OpenGL library is mapped and no rasteriser's threads are made.
+TEST_F(XvfbTest, WithoutAGpuNoOpenGlIsLoadedAndTwoThreadsAtMostRun) {
+  if (GraphicsDeviceFound("/dev", std::getenv("LIBGL_ALWAYS_SOFTWARE"))) GTEST_SKIP() << "this machine has a GPU";
+  auto program = Start("velmo1");
+  const std::string window = WindowOf("velmo1");
+  ASSERT_FALSE(window.empty()) << program->StandardError();
+  const RgbImage image = ShotShowing(window, [](const RgbImage& shot) { return shot.At(5, 5) == kBlue; });
+  ASSERT_EQ(image.At(5, 5), kBlue) << "the program's screen shown";
+  const std::string proc = "/proc/" + std::to_string(program->Pid());
+  std::ifstream maps(proc + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    for (const char* library : {"libGL", "libEGL", "swrast", "libLLVM", "libgallium"}) {
+      EXPECT_EQ(line.find(library), std::string::npos) << line;
+    }
+  }
+  std::ifstream status(proc + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Threads:", 0) == 0) {
+      EXPECT_LE(std::stoi(line.substr(8)), 2) << line;
+    }
+  }
+  ASSERT_TRUE(RunX("xdotool key x"));
+  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
 }
 
 TEST_F(XvfbTest, Velmo2ShowsItsBannerMovingFromFrameToFrameAndEndsOnAnArrowKey) {
