@@ -68,7 +68,7 @@ void TerminalHost::Open(const std::string&) {
 
 // Asked when a graphics mode is first shown, so a text program never waits for the answer; keys
 // typed while the terminal answers go on to the program. A terminal that does not read its
-// output now is asked later (false).
+// output now, or one given back for a stop while it answers, is asked later (false).
 bool TerminalHost::ChoosePicture() {
   TerminalAbilities abilities;
   if (graphics_ != TerminalGraphics::kBlocks && graphics_ != TerminalGraphics::kSextants) {
@@ -77,9 +77,12 @@ bool TerminalHost::ChoosePicture() {
     AwaitAnswers();
     output_.Send(TerminalGraphicsQuery(askKitty));
     std::string typed;
-    abilities = ReadProbeReplies(inputFd_, kProbeTimeout, typed);
+    const TerminalReader read = [](char* buffer, std::size_t size) -> long { return ReadHeldTerminal(buffer, size); };
+    abilities = ReadProbeReplies(inputFd_, read, kProbeTimeout, typed);
     if (abilities.answered) AnswersArrived();
     decoder_.Feed(typed);
+    // Stopped while it answered: the restore read the answers. Asked again once taken back.
+    if (!TerminalTaken()) return false;
   }
   pictureChosen_ = true;
   if (const std::string refusal = GraphicsRefusal(graphics_, type_, abilities); !refusal.empty()) {
@@ -224,7 +227,7 @@ void TerminalHost::ReadInput() {
     // A hung-up or closed terminal: no key can ever come, nothing can be shown; the run ends.
     if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return AbandonTerminal();
     if ((input.revents & POLLIN) == 0) break;
-    const ssize_t got = ::read(inputFd_, buffer, sizeof buffer);
+    const ssize_t got = ReadHeldTerminal(buffer, sizeof buffer);
     if (got < 0 && errno != EINTR && errno != EAGAIN) return AbandonTerminal();
     if (got <= 0) break;
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));

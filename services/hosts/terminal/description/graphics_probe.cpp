@@ -2,7 +2,6 @@
 #include "hosts/terminal/description/graphics_probe.h"
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -112,7 +111,8 @@ std::string ProbeReplyParser::TakeUnfinished() {
   return rest;
 }
 
-TerminalAbilities ReadProbeReplies(int inputFd, std::chrono::milliseconds timeout, std::string& typed) {
+TerminalAbilities ReadProbeReplies(int inputFd, const TerminalReader& read, std::chrono::milliseconds timeout,
+                                   std::string& typed) {
   ProbeReplyParser parser;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!parser.Abilities().answered) {
@@ -123,7 +123,7 @@ TerminalAbilities ReadProbeReplies(int inputFd, std::chrono::milliseconds timeou
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (input.revents & POLLIN) == 0) break;
     char buffer[256];
-    const ssize_t got = ::read(inputFd, buffer, sizeof buffer);
+    const long got = read(buffer, sizeof buffer);
     if (got <= 0) break;
     typed += parser.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
   }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,8 +44,13 @@ class ProbeReplyParser {
   TerminalAbilities abilities_;
 };
 
-// Reads the replies to the query, written before, for at most `timeout`; keys typed meanwhile
-// are appended to `typed`. The terminal must be in raw mode.
-TerminalAbilities ReadProbeReplies(int inputFd, std::chrono::milliseconds timeout, std::string& typed);
+// Reads what has arrived into `buffer` without waiting: the count, or 0 or less when no more is
+// to be read for this question (the terminal was given back, or failed).
+using TerminalReader = std::function<long(char* buffer, std::size_t size)>;
+
+// Reads the replies to the query, written before, for at most `timeout`, waiting on `inputFd`
+// and reading through `read`; keys typed meanwhile are appended to `typed`.
+TerminalAbilities ReadProbeReplies(int inputFd, const TerminalReader& read, std::chrono::milliseconds timeout,
+                                   std::string& typed);
 
 }  // namespace velmo

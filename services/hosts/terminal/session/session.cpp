@@ -311,6 +311,15 @@ void RestoreTerminal() {
 
 bool TerminalTaken() { return terminalTaken.load(); }
 
+ssize_t ReadHeldTerminal(char* buffer, std::size_t size) {
+  const SignalDeferral deferral(HandOverSignals());
+  if (!terminalTaken.load()) {
+    errno = EAGAIN;
+    return -1;
+  }
+  return ::read(terminalInput, buffer, size);  // raw modes: returns at once
+}
+
 void AwaitAnswers() {
   questionAskedMs.store(MonotonicMs());
   answersAwaited.store(true);

@@ -2,6 +2,8 @@
 // restore routine that gives it back on every path, signal handlers included.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 
 namespace velmo {
@@ -30,6 +32,10 @@ void ResumeTerminal();
 void RestoreTerminal();
 // Whether the program holds the terminal now (false before, after, and while stopped).
 [[nodiscard]] bool TerminalTaken();
+// Reads what the terminal has sent, never waiting: the bytes read (0 when nothing waits), -1 on
+// failure (errno says why), and -1 with EAGAIN while the program does not hold the terminal. The stop is held off meanwhile: one that lands between a poll and the read would
+// leave the read waiting for a whole line of the terminal given back.
+[[nodiscard]] ssize_t ReadHeldTerminal(char* buffer, std::size_t size);
 
 // Before a question is written to the terminal: until AnswersArrived (or for a second at most),
 // a restore first reads the answers still on their way, so that none reaches the shell.
