@@ -139,7 +139,9 @@ EndingSignals::~EndingSignals() {
   CloseWakePipe();
 }
 
-void EndingSignals::TakeRequestedSignal() {
+void EndingSignals::TakeRequestedSignal() { TakeRequestedSignalNow(); }
+
+void TakeRequestedSignalNow() {
   const int signalNumber = requestedSignal;
   if (signalNumber == 0) return;
   std::fflush(nullptr);
@@ -164,6 +166,7 @@ void SleepUntilEndOr(std::chrono::steady_clock::time_point wakeUp) { std::this_t
 EndingSignals::EndingSignals() = default;
 EndingSignals::~EndingSignals() = default;
 void EndingSignals::TakeRequestedSignal() {}
+void TakeRequestedSignalNow() {}
 
 #endif
 

@@ -49,4 +49,8 @@ class EndingSignals {
   void TakeRequestedSignal();
 };
 
+// The same from any thread, at any time: the default action of the signal that asked for the
+// end, whatever handler is installed; returns when no signal asked.
+void TakeRequestedSignalNow();
+
 }  // namespace velmo

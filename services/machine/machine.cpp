@@ -1,10 +1,13 @@
 // Keyboard reads, snapshots, the error ending and the end of a program.
 #include "machine/machine.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "errors.h"
@@ -299,13 +302,22 @@ void Machine::EndWithoutHost() {
   }
   ReportEnding();
   std::fflush(nullptr);
+  // The signal that asked for the end ends the process, as at the end of any other run.
+  if (RequestedSignal() != 0 && status_ == 128 + RequestedSignal()) TakeRequestedSignalNow();
   std::_Exit(status_);
 }
 
 Machine* detail::currentMachine = nullptr;
 
+// Once: the X library's handler for a lost connection and the watcher of a stuck display may
+// both come here; the second waits for the first to end the process.
 void EndRunWithoutHost() {
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true)) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
   if (detail::currentMachine != nullptr) detail::currentMachine->EndWithoutHost();
+  if (RequestedSignal() != 0) TakeRequestedSignalNow();
   std::_Exit(kLostDeviceStatus);
 }
 

@@ -73,9 +73,14 @@ class XvfbServer {
 
   [[nodiscard]] bool Running() const { return !display_.empty(); }
   [[nodiscard]] const std::string& Display() const { return display_; }
+  // Sends the server `signalNumber` and leaves it be (SIGSTOP: a server that stops answering).
+  void Signal(int signalNumber) const {
+    if (pid_ > 0) ::kill(pid_, signalNumber);
+  }
   // Ends the server with `signalNumber` (a polite SIGTERM, or SIGKILL to vanish at once).
   void Stop(int signalNumber = SIGTERM) {
     if (pid_ <= 0) return;
+    ::kill(pid_, SIGCONT);  // a stopped server takes its end too
     ::kill(pid_, signalNumber);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;

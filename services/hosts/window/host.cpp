@@ -45,6 +45,8 @@ WindowHost::WindowHost(std::unique_ptr<SdlVideo> video, RenderPath path) : video
 WindowHost::~WindowHost() { Close(); }
 
 void WindowHost::Open(const std::string& programName) {
+  watch_ = std::make_unique<StuckDisplayWatch>();
+  const StuckDisplayWatch::Call call(watch_.get());
   programName_ = programName;
   CreateWindow(programName);
   WatchForDisplayLoss(programName, video_->DriverName() == "x11");
@@ -75,11 +77,15 @@ void WindowHost::CreateWindow(const std::string& title) {
 
 void WindowHost::Close() {
   if (!video_) return;
-  SDL_StopTextInput();
-  presenter_.reset();
-  window_.reset();
-  AwaitRefusals();
-  video_.reset();
+  {
+    const StuckDisplayWatch::Call call(watch_.get());
+    SDL_StopTextInput();
+    presenter_.reset();
+    window_.reset();
+    AwaitRefusals();
+    video_.reset();
+  }
+  watch_.reset();
 }
 
 // Where the screenshot went is said on the status line, with the folder it is in.
@@ -109,6 +115,7 @@ bool WindowHost::OverlayChanged() {
 
 void WindowHost::Show(const VisiblePicture& picture) {
   if (!window_ || lost_) return;
+  const StuckDisplayWatch::Call call(watch_.get());
   TakeScreenshots(picture);
   const Clock::time_point now = Now();
   if (now - lastPresent_ < kPresentInterval) return;
@@ -122,6 +129,7 @@ void WindowHost::Show(const VisiblePicture& picture) {
 
 void WindowHost::CollectKeys(KeyQueue& queue, long) {
   if (!window_ || lost_) return;
+  const StuckDisplayWatch::Call call(watch_.get());
   const Clock::time_point now = Now();
   if (now - lastPump_ >= kPumpInterval) {
     lastPump_ = now;
@@ -133,6 +141,7 @@ void WindowHost::CollectKeys(KeyQueue& queue, long) {
 
 bool WindowHost::WaitForKey() {
   if (!window_ || lost_) return false;
+  const StuckDisplayWatch::Call call(watch_.get());
   if (WindowLost()) {
     Lose();
     return false;

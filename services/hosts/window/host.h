@@ -14,6 +14,7 @@
 #include "hosts/window/presenter.h"
 #include "hosts/window/render_choice.h"
 #include "hosts/window/sdl.h"
+#include "hosts/window/stuck_display.h"
 
 namespace velmo {
 
@@ -58,6 +59,7 @@ class WindowHost : public Host {
   bool OverlayChanged();
   [[nodiscard]] HostDescription Description() const;
 
+  std::unique_ptr<StuckDisplayWatch> watch_;  // from Open to the end of Close
   std::unique_ptr<SdlVideo> video_;
   RenderPath path_;
   SdlWindow window_;
