@@ -25,17 +25,27 @@ class Host {
   // Shows `picture` if it changed since last shown. How a host tells is its own: the window
   // keeps a PictureViewer of changed rows, the terminal compares the picture's version and its
   // painters compare with what they last sent.
-  // Called at every keyboard read and before every wait; the host limits its own rate and must
-  // not block on the display. The picture stays valid until Close.
+  // Called at every refresh of the emulated monitor (70 or 60 a second of the machine clock:
+  // paced, that many times the speed a second of real time; flat out, as often as the machine
+  // gets there, thousands of times a second) and once at the end; the host limits its own rate
+  // (cheaply: it is told far more often than it can show when flat out) and must not block on
+  // the display. The picture stays valid until Close.
   virtual void Show(const VisiblePicture& picture) = 0;
+  // Whether the host wants the display as it stands at keyboard read `readNumber`, off the
+  // refreshes (the page's hold before a read, compared with a snapshot of that read): then Show
+  // follows at once. Asked after CollectKeys at every read.
+  [[nodiscard]] virtual bool WantsPictureAtRead(long /*readNumber*/) const { return false; }
   // Moves the keys that have arrived into `queue`, oldest first, without waiting. `readNumber`
   // counts the keyboard reads of the run from 1; calling again with the same number adds only
   // keys that arrived since.
   virtual void CollectKeys(KeyQueue& queue, long readNumber) = 0;
-  // Waits a little (tens of milliseconds) for a key to arrive; the services show the picture
-  // again between waits. Returns false when no key can ever arrive (a host without a keyboard),
-  // so an awaited key goes on at once.
+  // Waits a little (tens of milliseconds) for a key to arrive: the pace of the error ending's
+  // wait when the machine runs flat out (paced, the machine's own pace is the wait). Returns
+  // false when no key can ever arrive, so an awaited key goes on at once.
   virtual bool WaitForKey() = 0;
+  // Whether keys can come from the host at all (false headless: an awaited key that is not
+  // there at its read never comes).
+  [[nodiscard]] virtual bool HasKeyboard() const { return true; }
   // Whether the host shows pictures to a user at all. One that does not (headless) runs flat out
   // by default, and the services spare it the picture.
   [[nodiscard]] virtual bool ShowsPictures() const { return true; }

@@ -27,10 +27,15 @@ std::optional<MachineClock::RealClock::time_point> MachineClock::WakeUpTime(Real
   return std::nullopt;
 }
 
-void MachineClock::ChargeRealWait(RealClock::duration waited) {
-  if (!speed_.paced || waited <= RealClock::duration::zero()) return;
-  const auto emulated = std::chrono::duration<double, std::nano>(waited) * speed_.factor;
-  elapsed_ += std::chrono::duration_cast<EmulatedDuration>(emulated);
+void MachineClock::SetAlarm(AlarmHandler handler, void* context) {
+  alarmHandler_ = handler;
+  alarmContext_ = context;
+}
+
+void MachineClock::RingAlarm() {
+  const EmulatedDuration at = alarm_;
+  alarm_ = EmulatedDuration::max();
+  if (alarmHandler_ != nullptr) alarmHandler_(alarmContext_, at);
 }
 
 }  // namespace velmo

@@ -28,13 +28,23 @@ class MachineClock {
   // up and starts counting afresh from now (a stalled or suspended process must not race).
   static constexpr RealClock::duration kResyncLag = std::chrono::milliseconds(100);
 
+  // Told, out of line, when a charge reaches the alarm; `at` is the alarm's time. The alarm is
+  // off while the handler runs: the handler sets the next one.
+  using AlarmHandler = void (*)(void* context, EmulatedDuration at);
+
   explicit MachineClock(Speed speed = Speed::Unpaced()) : speed_(speed) {}
 
-  void Charge(EmulatedDuration cost) { elapsed_ += cost; }
-  // A paced machine that waited `waited` of real time for a key ran that long times its speed;
-  // flat out, a wait takes no emulated time.
-  void ChargeRealWait(RealClock::duration waited);
+  // On every pixel's path: one compare beyond the sum until the alarm is due.
+  void Charge(EmulatedDuration cost) {
+    elapsed_ += cost;
+    if (elapsed_ >= alarm_) [[unlikely]] RingAlarm();
+  }
   [[nodiscard]] EmulatedDuration Elapsed() const { return elapsed_; }
+  // The monitor's next refresh, for the machine: `handler` is called once the emulated time
+  // reaches `at` (at once by the next charge if it already has).
+  void SetAlarm(AlarmHandler handler, void* context);
+  void ArmAlarm(EmulatedDuration at) { alarm_ = at; }
+  [[nodiscard]] EmulatedDuration AlarmTime() const { return alarm_; }
   [[nodiscard]] const Speed& PaceSpeed() const { return speed_; }
 
   // From `now` on, paces at `speed`: the emulated time so far stays, and real time is counted
@@ -53,9 +63,13 @@ class MachineClock {
 
  private:
   [[nodiscard]] RealClock::time_point RealTimeOf(EmulatedDuration emulated) const;
+  [[gnu::cold, gnu::noinline]] void RingAlarm();
 
-  Speed speed_;
   EmulatedDuration elapsed_{0};
+  EmulatedDuration alarm_ = EmulatedDuration::max();  // off
+  AlarmHandler alarmHandler_ = nullptr;
+  void* alarmContext_ = nullptr;
+  Speed speed_;
   EmulatedDuration startEmulated_{0};
   std::optional<RealClock::time_point> startReal_;
 };

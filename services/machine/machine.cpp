@@ -12,6 +12,7 @@
 
 #include "errors.h"
 #include "machine/operation_costs.h"
+#include "machine/refresh_schedule.h"
 #include "snapshot/snapshot.h"
 #include "text_output.h"
 
@@ -46,8 +47,9 @@ Machine::Machine(std::string programName, std::unique_ptr<Host> host, const Sett
       snapshotsTaken_(settings.snapshots.size(), false) {
   host_->Open(programName_);
   host_->UseControls(controls);
-  startedAt_ = host_->Now();
-  clock.Start(startedAt_);
+  clock.Start(host_->Now());
+  clock.SetAlarm(&Machine::RefreshAlarm, this);
+  ArmNextRefresh();
 }
 
 void Machine::Observe(std::unique_ptr<PictureObserver> observer) {
@@ -107,7 +109,7 @@ void Machine::HonourControls() {
 
 void Machine::WaitWhilePaused() {
   while (controls.Paused()) {
-    host_->Show(picture_);
+    ShowHostNow();
     const bool keyCanCome = host_->WaitForKey();
     EndIfRequested();
     if (!keyCanCome) return;  // nothing could ever resume it
@@ -118,6 +120,7 @@ void Machine::WaitWhilePaused() {
 }
 
 // A request that comes while the read waits for real time ends the run before the read counts.
+// The picture is not shown here: the monitor shows it at its refreshes, wherever the program is.
 void Machine::BeginKeyboardRead() {
   clock.Charge(kOperationCosts.keyboardRead);
   Pace();
@@ -127,18 +130,43 @@ void Machine::BeginKeyboardRead() {
   host_->CollectKeys(keys, keyboardReads_);
   EndIfRequested();
   if (host_->CloseRequested()) End(0);
-  ShowPicture();
+  if (host_->WantsPictureAtRead(keyboardReads_)) ShowHostNow();
 }
+
+// Off the refreshes, for the host alone: the recording keeps to the machine's timeline.
+void Machine::ShowHostNow() {
+  UpdatePicture(clock.Elapsed());
+  host_->Show(picture_);
+}
+
+void Machine::RefreshAlarm(void* machine, EmulatedDuration at) { static_cast<Machine*>(machine)->Refresh(at); }
+
+// A charge may cross several refreshes (a mode set, a page cleared); the picture cannot change
+// between them, so it is shown once, at the first. Paced, real time is caught up only where the
+// picture changed: a refresh that shows nothing new costs no wake-up.
+void Machine::Refresh(EmulatedDuration at) {
+  ArmNextRefresh();
+  if (ending_ || !AnyoneLooks()) return;
+  if (UpdatePicture(at) && host_->ShowsPictures()) Pace();
+  EndIfRequested();
+  PresentPicture(at);
+}
+
+// The next refresh at the rate of the mode in force: a new mode's refreshes follow its own rate
+// from the next boundary on.
+void Machine::ArmNextRefresh() { clock.ArmAlarm(NextRefreshAfter(clock.Elapsed(), RefreshRateHz(display.Mode()))); }
 
 // The blink phase follows the machine clock, so a paced run, a flat-out recording and the browser
 // blink alike.
-void Machine::ShowPicture() {
-  if (!host_->ShowsPictures() && observers_.empty()) return;
-  const std::int64_t frame = clock.Elapsed().count() * RefreshRateHz(display.Mode()) / 1'000'000'000;
-  picture_.Update(display, BlinkPhaseAtFrame(frame));
+bool Machine::UpdatePicture(EmulatedDuration at) {
+  picture_.Update(display, BlinkPhaseAtFrame(RefreshAt(at, RefreshRateHz(display.Mode()))));
+  const bool changed = picture_.Version() != shownVersion_;
+  shownVersion_ = picture_.Version();
+  return changed;
+}
+
+void Machine::PresentPicture(EmulatedDuration at) {
   host_->Show(picture_);
-  if (observers_.empty()) return;
-  const PictureObserver::Timestamp at = ShownAt();
   bool failed = false;
   for (auto observer = observers_.begin(); observer != observers_.end();) {
     try {
@@ -154,15 +182,17 @@ void Machine::ShowPicture() {
   if (failed && !ending_) End(kOutputFailureStatus);
 }
 
-PictureObserver::Timestamp Machine::ShownAt() const {
-  if (!clock.PaceSpeed().paced) return clock.Elapsed();
-  return std::chrono::duration_cast<PictureObserver::Timestamp>(host_->Now() - startedAt_);
-}
-
+// What the program left on the screen is on it when the run ends, refresh or not (the error
+// ending's message in a run whose key was already there): a last look. But a mode set just
+// before the end leaves the monitor finding the new timing, showing nothing new.
 void Machine::FinishObservers() {
-  const PictureObserver::Timestamp at = ShownAt();
+  if (observers_.empty()) return;
+  const EmulatedDuration at = clock.Elapsed();
+  const bool lastLook = display.Used() && display.Mode().number == picture_.Mode().number;
+  if (lastLook) UpdatePicture(at);
   for (const auto& observer : observers_) {
     try {
+      if (lastLook) observer->Shown(picture_, at);
       observer->Finish(picture_, at);
     } catch (const SettingError& error) {
       NoteOutputFailure(error.what());
@@ -175,27 +205,42 @@ std::string Machine::ReadKey() {
   return keys.Take();
 }
 
+// The wait is one keyboard read followed by whole refreshes of emulated time, never real time:
+// a key is placed on the machine clock by the read and the count of refreshes waited before it
+// came, so the same keys give the same run at any speed.
 std::string Machine::AwaitKey() {
   // The message takes its time on the screen before the typed-ahead keys are dropped.
   Pace();
   host_->CollectKeys(keys, keyboardReads_);
   keys.Clear();
+  waitSteps_ = 0;
   BeginKeyboardRead();
-  while (keys.Empty()) {
-    const Host::Clock::time_point waitStart = host_->Now();
-    const bool keyCanCome = host_->WaitForKey();
-    EndIfRequested();
-    if (!keyCanCome) break;
-    // The emulated PC keeps running while it waits, and so do its cursor and blinking.
-    clock.ChargeRealWait(host_->Now() - waitStart);
-    host_->CollectKeys(keys, keyboardReads_);
+  while (keys.Empty() && KeysCanArrive()) {
+    WaitOneRefresh();
+    ++waitSteps_;
+    CollectWaitingKeys();
     if (controls.Changes() != controlsSeen_) HonourControls();
     EndIfRequested();
     if (host_->CloseRequested()) End(0);
-    ShowPicture();
   }
   return keys.Take();
 }
+
+// The emulated PC keeps running while it waits, and so do its cursor and blinking.
+void Machine::WaitOneRefresh() {
+  clock.Charge(clock.AlarmTime() - clock.Elapsed());
+  Pace();
+  EndIfRequested();
+}
+
+// Flat out, the host's own wait (tens of milliseconds, less when a key comes) sets the pace of
+// the refreshes; a host without a keyboard (headless) has nothing more to give.
+bool Machine::KeysCanArrive() {
+  if (!host_->HasKeyboard()) return false;
+  return clock.PaceSpeed().paced || host_->WaitForKey();
+}
+
+void Machine::CollectWaitingKeys() { host_->CollectKeys(keys, keyboardReads_); }
 
 void Machine::ErrorEnding(const std::string& errorText) {
   const std::string line = errorText + " in module " + PaddedProgramName(programName_) +
@@ -270,7 +315,7 @@ void Machine::End(int status) {
   try {
     FinishOutputs();
     RestoreStartupDisplay();
-    ShowPicture();
+    if (host_->ShowsPictures()) ShowHostNow();
     host_->Close();
   } catch (...) {
     ending_ = false;

@@ -40,12 +40,14 @@ class Machine {
   RunControls controls;
 
   [[nodiscard]] Host& HostDevice() { return *host_; }
-  // What the monitor shows, as of the last keyboard read or wait.
+  // What the monitor shows: the visible page as of the last refresh of the machine clock.
   [[nodiscard]] const VisiblePicture& Picture() const { return picture_; }
   // Adds a watcher of every picture shown (the recorder), kept until the machine goes.
   void Observe(std::unique_ptr<PictureObserver> observer);
   [[nodiscard]] const std::string& ProgramName() const { return programName_; }
   [[nodiscard]] long KeyboardReads() const { return keyboardReads_; }
+  // The refreshes the error ending has waited through for its key since its read (0 before).
+  [[nodiscard]] long WaitSteps() const { return waitSteps_; }
   [[nodiscard]] long TimeOfDayHundredths() const;
 
   // Counts one screen operation; the count is the "address" an error ending reports.
@@ -77,10 +79,18 @@ class Machine {
 
  private:
   void BeginKeyboardRead();
-  // Brings the picture up to the display at the machine clock's blink phase and shows it to the
-  // host and the observers (when anyone looks).
-  void ShowPicture();
-  [[nodiscard]] PictureObserver::Timestamp ShownAt() const;
+  static void RefreshAlarm(void* machine, EmulatedDuration at);
+  // The monitor's refresh at `at`: the picture shown, the pace kept where it changed, the next
+  // refresh armed.
+  void Refresh(EmulatedDuration at);
+  void ArmNextRefresh();
+  [[nodiscard]] bool AnyoneLooks() const { return host_->ShowsPictures() || !observers_.empty(); }
+  // Brings the picture up to the display in the blink phase of the refresh at `at`; returns
+  // whether it changed since the last refresh.
+  bool UpdatePicture(EmulatedDuration at);
+  // Shows the picture to the host and the observers, as the refresh at `at`.
+  void PresentPicture(EmulatedDuration at);
+  // The picture as the display stands at the end, the last the observers see; then their end.
   void FinishObservers();
   // Sleeps while the emulated time is ahead of real time × speed, and while paused.
   void Pace();
@@ -89,6 +99,15 @@ class Machine {
   // Shows the picture and reads the keyboard (keys go to the buffer as typed ahead), the
   // machine clock still, until resumed or the run ends.
   void WaitWhilePaused();
+  // One step of the error ending's wait: the machine runs to its next refresh (paced, in real
+  // time; flat out, after the host's own wait for a key).
+  void WaitOneRefresh();
+  // The display as it stands, shown to the host only (a host that holds at a read).
+  void ShowHostNow();
+  // Whether a key may still come for the error ending's wait.
+  [[nodiscard]] bool KeysCanArrive();
+  // The host's keys that arrived, into the keyboard buffer.
+  void CollectWaitingKeys();
   void TakeSnapshots(bool atEnd);
   std::string AwaitKey();
   void RestoreStartupDisplay();
@@ -108,13 +127,14 @@ class Machine {
   std::unique_ptr<Host> host_;
   VisiblePicture picture_;
   std::vector<std::unique_ptr<PictureObserver>> observers_;
-  Host::Clock::time_point startedAt_{};
+  std::uint64_t shownVersion_ = 0;  // the picture's version at the last refresh
   std::vector<SnapshotRequest> snapshots_;
   std::optional<long> fixedClockHundredths_;
   std::string pendingMessage_;  // the error ending's line, for standard error after the restore
   std::vector<std::string> failures_;  // the outputs' failures, in order, said after the restore
   std::vector<bool> snapshotsTaken_;   // by request
   long keyboardReads_ = 0;
+  long waitSteps_ = 0;
   std::uint32_t operationCount_ = 0;
   std::uint64_t controlsSeen_ = 0;  // controls.Changes() when last honoured
   int status_ = 0;

@@ -9,8 +9,8 @@ class VisiblePicture;
 
 class PictureObserver {
  public:
-  // When a picture was shown: real time when the run is paced (what the user saw), the machine
-  // clock's time when it runs flat out (how long the picture stayed on the emulated screen).
+  // When a picture was shown, on the machine clock at every speed: the refresh that showed it,
+  // so that what is observed depends on the keys and their reads alone, not on real time.
   using Timestamp = std::chrono::nanoseconds;
 
   PictureObserver() = default;
@@ -18,9 +18,11 @@ class PictureObserver {
   PictureObserver& operator=(const PictureObserver&) = delete;
   virtual ~PictureObserver() = default;
 
-  // `picture` is on the screen from `at` on. Called wherever a host is shown the picture.
+  // `picture` is on the screen from `at` on. Called at every refresh of the monitor that anyone
+  // looks at, and once more at the end with the display as the program left it (unless it set a
+  // new mode just before, or never drew).
   virtual void Shown(const VisiblePicture& picture, Timestamp at) = 0;
-  // The run ended at `at`, after the host was given back; `picture` is the last one shown.
+  // The run ended at `at`; `picture` is the last one shown.
   // May throw SettingError when what was observed cannot be kept.
   virtual void Finish(const VisiblePicture& picture, Timestamp at) = 0;
 };

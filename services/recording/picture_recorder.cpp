@@ -8,19 +8,28 @@ namespace velmo {
 
 PictureRecorder::PictureRecorder(std::string path) : recorder_(std::move(path)) {}
 
-// A picture is recorded at the first look at it that comes kShortestFrame or more after the last
-// frame; until then it waits, and a newer picture replaces it.
+// A picture is recorded at the first refresh that comes kShortestFrame or more after the last
+// frame; until then it waits, and a newer picture replaces it. It is stamped with when it came,
+// or the shortest frame after the last one if that is later.
 void PictureRecorder::Shown(const VisiblePicture& picture, Timestamp at) {
   if (finished_) return;
   if (!started_) {
     started_ = true;
     start_ = at;
   }
-  if (viewer_.Look(picture).Any()) pending_ = true;
-  if (!pending_) return;
   const Timestamp now = at - start_;
+  if (viewer_.Look(picture).Any()) {
+    pending_ = true;
+    changedAt_ = now;
+  }
+  if (!pending_) return;
   if (recorder_.Started() && now - lastFrame_ < kShortestFrame) return;
-  if (recorder_.Record(picture.Image(), picture.Palette(), now)) lastFrame_ = now;
+  RecordPending(picture);
+}
+
+void PictureRecorder::RecordPending(const VisiblePicture& picture) {
+  const Timestamp frameAt = recorder_.Started() ? std::max(changedAt_, lastFrame_ + kShortestFrame) : changedAt_;
+  if (recorder_.Record(picture.Image(), picture.Palette(), frameAt)) lastFrame_ = frameAt;
   pending_ = false;
 }
 
@@ -28,9 +37,9 @@ void PictureRecorder::Finish(const VisiblePicture& picture, Timestamp at) {
   if (finished_) return;
   finished_ = true;
   const Timestamp end = started_ ? at - start_ : Timestamp{0};
-  // The last picture the program showed, even when it came too soon after the frame before: it
-  // is what stays on the screen at the end (an error ending's message, say).
-  if (pending_) recorder_.Record(picture.Image(), picture.Palette(), std::max(end, lastFrame_ + kShortestFrame));
+  // The last picture, even when it came too soon after the frame before: it is what stays on the
+  // screen at the end (an error ending's message, say).
+  if (pending_) RecordPending(picture);
   recorder_.Finish(std::max(end, lastFrame_));
 }
 

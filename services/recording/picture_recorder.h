@@ -25,6 +25,8 @@ class PictureRecorder : public PictureObserver {
   void Finish(const VisiblePicture& picture, Timestamp at) override;
 
  private:
+  void RecordPending(const VisiblePicture& picture);
+
   GifRecordingFile recorder_;
   PictureViewer viewer_;
   bool started_ = false;
@@ -32,6 +34,7 @@ class PictureRecorder : public PictureObserver {
   Timestamp start_{0};      // the time of the first picture: the recording's zero
   Timestamp lastFrame_{0};  // since the start
   bool pending_ = false;    // the picture changed since the last frame recorded
+  Timestamp changedAt_{0};  // since the start: when the pending picture came
 };
 
 }  // namespace velmo

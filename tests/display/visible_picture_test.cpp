@@ -306,22 +306,23 @@ class PhaseWatcher : public PictureObserver {
   std::vector<BlinkPhase>& phases_;
 };
 
+// Shown at every refresh of the machine clock, reads or not: 40 refreshes, one a charge of a
+// refresh period, with the cursor toggling at refreshes 8, 16, 24, 32 and the blinking
+// characters at 16 and 32.
 TEST(MachinePictureTest, BlinksByTheMachineClock) {
   Machine machine("velmo-test", std::make_unique<HeadlessHost>(std::vector<ScriptedKey>{}), Settings{});
   MachineBinding binding(machine);
   std::vector<BlinkPhase> phases;
   machine.Observe(std::make_unique<PhaseWatcher>(phases));
-  const auto frame = std::chrono::nanoseconds(1'000'000'000 / 70 + 1);
-  machine.ReadKey();
-  machine.clock.Charge(8 * frame);
-  machine.ReadKey();
-  machine.clock.Charge(8 * frame);
-  machine.ReadKey();
-  ASSERT_EQ(phases.size(), 3U);
-  EXPECT_TRUE(phases[0].cursorOn);
-  EXPECT_FALSE(phases[1].cursorOn);
-  EXPECT_TRUE(phases[1].charactersOn);
-  EXPECT_FALSE(phases[2].charactersOn);
+  const auto period = std::chrono::nanoseconds(1'000'000'000 / 70 + 1);
+  for (int refresh = 1; refresh <= 40; ++refresh) machine.clock.Charge(period);
+  ASSERT_EQ(phases.size(), 40U);
+  const char* const cursorOn = "1111111000000001111111100000000111111110";      // refreshes 1..40
+  const char* const charactersOn = "1111111111111110000000000000000111111111";  // refreshes 1..40
+  for (std::size_t i = 0; i < phases.size(); ++i) {
+    EXPECT_EQ(phases[i].cursorOn, cursorOn[i] == '1') << "refresh " << i + 1;
+    EXPECT_EQ(phases[i].charactersOn, charactersOn[i] == '1') << "refresh " << i + 1;
+  }
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ class ControlledHost : public Host {
   [[nodiscard]] Clock::time_point Now() const override { return now_; }
   void SleepUntil(Clock::time_point wakeUp) override {
     sleeps.push_back(wakeUp);
+    elapsedAtSleeps.push_back(CurrentMachine().clock.Elapsed());
     now_ = wakeUp;
   }
 
@@ -122,6 +123,7 @@ class ControlledHost : public Host {
   int endAtWait = -1;
   std::vector<EmulatedDuration> elapsedDuringWaits;
   std::vector<RealClock::time_point> sleeps;
+  std::vector<EmulatedDuration> elapsedAtSleeps;  // the machine clock at each sleep
   RealClock::time_point resumedAt{};
 
  private:
@@ -195,14 +197,16 @@ TEST(PauseTest, HoldsTheMachineClockStillAndCostsNothingEmulated) {
     for (const EmulatedDuration elapsed : seen.elapsedDuringWaits) {
       EXPECT_EQ(elapsed, seen.elapsedDuringWaits.front()) << "the machine clock moved while paused";
     }
-    // Resumed, the machine goes on from the resume: the read after it waits only for the work
-    // since the pause, not for the second of real time the pause took.
+    // Resumed, the machine goes on from the resume: the first pace after it (a read's or a
+    // refresh's) waits only for the work since the pause, not for the second of real time the
+    // pause took.
     ASSERT_GE(reads.size(), 6U);
-    const EmulatedDuration sincePause = reads[5].elapsed - seen.elapsedDuringWaits.front();
     ASSERT_FALSE(seen.sleeps.empty());
     const auto firstSleepAfter = std::find_if(seen.sleeps.begin(), seen.sleeps.end(),
                                               [&](RealClock::time_point at) { return at > seen.resumedAt; });
     ASSERT_NE(firstSleepAfter, seen.sleeps.end());
+    const EmulatedDuration sincePause =
+        seen.elapsedAtSleeps[static_cast<std::size_t>(firstSleepAfter - seen.sleeps.begin())] - seen.elapsedDuringWaits.front();
     EXPECT_EQ(*firstSleepAfter, seen.resumedAt + sincePause);
     for (const ReadSeen& read : reads) pausedElapsed.push_back(read.elapsed);
   }

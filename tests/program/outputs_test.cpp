@@ -136,11 +136,11 @@ class FailingOutput : public PictureObserver {
   int shows_ = 0;
 };
 
-// Reads keys until one comes (the script's 5:x).
+// Reads keys until one comes (the script's 5:x); each pass clears the screen, which takes longer
+// than a refresh, so every pass is shown.
 void UntilAKey() {
   SetScreenMode(12);
-  while (PollKey().empty()) {
-  }
+  while (PollKey().empty()) ClearScreen();
 }
 
 // Reads twice, then a failed file operation: the error ending, whose awaited key is read 3.

@@ -23,7 +23,6 @@
 namespace velmo {
 namespace {
 
-using std::chrono::milliseconds;
 using testing::ComposeFrames;
 using testing::GifRead;
 using testing::ReadGif;
@@ -31,42 +30,48 @@ using testing::ReadGif;
 // The pictures the routine expects to see as frames, in order.
 std::vector<IndexedImage> expectedPictures;
 
-void Wait(milliseconds time) { CurrentMachine().clock.Charge(time); }
 Display& Screen() { return CurrentMachine().display; }
-void Read() { PollKey(); }
+// Runs the machine clock to the monitor's next refresh, where the recorder is shown the picture.
+void Refresh() {
+  MachineClock& clock = CurrentMachine().clock;
+  clock.Charge(clock.AlarmTime() - clock.Elapsed());
+}
 // The recording holds exactly what the machine's one picture showed (the text cursor too).
 void Expect() { expectedPictures.push_back(StretchToFrame(CurrentMachine().Picture().Image())); }
+// The display as it stands, for the picture only the end shows.
+void ExpectDisplay() {
+  VisiblePicture picture;
+  picture.Update(Screen(), BlinkPhase{});
+  expectedPictures.push_back(StretchToFrame(picture.Image()));
+}
 
-// Reads come 60 µs apart at least (a keyboard read's cost), which the hundredths round away.
+// The refreshes, on the machine clock: the first at 1/70 s (armed in the start-up text mode),
+// then those of mode 12 at 60 a second: 16.67, 33.33, 50, 66.67, 83.33, 100, 116.67, 133.33 ms.
+// Frame times count from the first refresh (14.29 ms) and are rounded to hundredths.
 void TimedPictures() {
   Screen().SetMode(*FindMode(12));
-  Read();  // frame 0 at 0: black
+  Refresh();  // 14.29 ms: frame 0 at 0, black
   Expect();
-  Wait(milliseconds(100));
   Screen().FillRect(10, 20, 19, 29, 4);
-  Read();  // frame 1 at 10 hundredths
+  Refresh();  // 16.67: 2.4 ms after frame 0, too soon
+  Refresh();  // 33.33: 19.0 ms, still too soon
+  Refresh();  // 50: frame 1, stamped at the shortest frame after frame 0: 20 ms, 2 hundredths
   Expect();
-  Wait(milliseconds(5));
   Screen().FillRect(30, 40, 30, 40, 14);
-  Read();  // too soon: waits
-  Wait(milliseconds(5));
   Screen().PlotPixel(31, 40, 14);
-  Read();  // still too soon
-  Wait(milliseconds(15));
-  Read();  // 25 ms after frame 1: frame 2 at 13, both changes
+  Refresh();  // 66.67: frame 2 at 52.4 ms, 5 hundredths, both changes
   Expect();
-  Wait(milliseconds(50));
   Screen().FillRect(10, 20, 19, 29, 4);
-  Read();  // drawn again alike: no frame
-  Wait(milliseconds(50));
+  Refresh();  // 83.33: drawn again alike, no frame
   Screen().FillRect(0, 0, 639, 479, 1);
-  Read();  // frame 3 at 23
+  Refresh();  // 100: frame 3 at 85.7 ms, 9 hundredths
   Expect();
-  Wait(milliseconds(5));
   Screen().PlotPixel(5, 5, 15);
-  Read();  // too soon, and then the end: recorded at the end, the shortest frame after frame 3
+  Refresh();  // 116.67: 16.7 ms after frame 3, too soon
+  Refresh();  // 133.33: frame 4 at the shortest frame after frame 3, 105.7 ms: 11 hundredths
   Expect();
-  Screen().PlotPixel(6, 6, 15);  // never read after: never on the screen
+  Screen().PlotPixel(6, 6, 15);  // no refresh after: the end shows it, 20 ms after frame 4
+  ExpectDisplay();
 }
 
 class PictureRecorderTest : public ::testing::Test {
@@ -106,8 +111,9 @@ TEST_F(PictureRecorderTest, EachNewPictureOnceWithTheMachineTimeItStayed) {
 
   // Mode 12 is stretched by 9/8 both ways: source pixels 10..19 are frame pixels 11..21, 20..29
   // are 22..33, 30..31 are 34..35, 40 is 45 and 5 is 6.
-  const std::vector<FrameRect> rects{{0, 0, 720, 540}, {11, 22, 11, 12}, {34, 45, 2, 1}, {0, 0, 720, 540}, {6, 6, 1, 1}};
-  const std::vector<int> delays{10, 3, 10, 2, 2};
+  const std::vector<FrameRect> rects{{0, 0, 720, 540}, {11, 22, 11, 12}, {34, 45, 2, 1},
+                                     {0, 0, 720, 540},   {6, 6, 1, 1},     {7, 7, 1, 1}};
+  const std::vector<int> delays{2, 3, 4, 2, 2, 2};
   for (std::size_t i = 0; i < gif.frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i));
     EXPECT_EQ(gif.frames[i].rect, rects[i]);
@@ -124,13 +130,15 @@ void TextThenMode9() {
   SetTextColors(14, 1);
   ClearScreen();
   PrintText("Text row one", true);
-  Read();
+  Refresh();  // refresh 1 of the text mode, at 1/70 s
   EXPECT_EQ(CurrentMachine().Picture().Image().pixels[(16 + 13) * 720], 14);  // the cursor, on row 2
   Expect();
-  Wait(milliseconds(500));
+  // Refreshes 2 to 6, the same picture; the mode set (30 ms) crosses refreshes 7 and 8 and shows
+  // the text once more at 7, with the cursor still in its 8 frames on. The box comes at 9.
+  for (int i = 0; i < 5; ++i) Refresh();
   SetScreenMode(9, 0, 0);
   FillBox(100, 100, 200, 200, 12);
-  Read();
+  Refresh();
   Expect();
 }
 
@@ -141,7 +149,7 @@ TEST_F(PictureRecorderTest, TextAndMode9FillTheSame720x540Frame) {
   ASSERT_EQ(gif.frames.size(), 2U);
   EXPECT_EQ(ComposeFrames(gif, 0).pixels, expectedPictures[0].pixels);
   EXPECT_EQ(ComposeFrames(gif, 1).pixels, expectedPictures[1].pixels);
-  EXPECT_GE(gif.frames[0].delayHundredths, 50);
+  EXPECT_EQ(gif.frames[0].delayHundredths, 11);  // from refresh 1 to 9: 8/70 s
 }
 
 void NeverReads() {}

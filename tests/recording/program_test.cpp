@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, RecordingProgramTest,
                          testing::CaseName{});
 
 // A marquee step takes longer than the shortest frame on the reference PC, so every step is a
-// frame: the cleared screen at the first read, then one per step (two reads each).
+// frame: 30 steps (two reads each) and the one the first refresh shows, within the first step's
+// pause, after its row was printed and the cursor hidden.
 TEST(RecordingProgram, Velmo1RecordsEveryMarqueeStep) {
   const std::string folder = testing::MakeTempDirectory("recording-steps");
   const testing::ProgramRun run = RunHeadless("velmo1", {{"VELMO_KEYS", "61:x"}, {"VELMO_RECORD", "run.gif"}}, folder);
@@ -76,12 +77,11 @@ TEST(RecordingProgram, Velmo1RecordsEveryMarqueeStep) {
   const GifRead gif = ReadGif(folder + "/run.gif");
   ASSERT_TRUE(gif.ok);
   ASSERT_EQ(gif.frames.size(), 1U + 30U);
-  // The first picture has the cursor at the top left, where the cleared screen left it; the
-  // first step hides it, and every step after changes row 13 only.
-  EXPECT_LT(gif.frames[1].rect.top, kFrameHeight / 25);  // within the first text row
-  for (std::size_t i = 2; i < gif.frames.size(); ++i) {
-    EXPECT_EQ(gif.frames[i].rect.top, gif.frames[2].rect.top) << "frame " << i << " changes row 13 only";
-    EXPECT_EQ(gif.frames[i].rect.height, gif.frames[2].rect.height) << "frame " << i;
+  // Every step after the first changes row 13 only: lines 192 to 207 of 400, 259.2 to 280.8 of
+  // the 540 of the frame (no cursor is left at the top left).
+  for (std::size_t i = 1; i < gif.frames.size(); ++i) {
+    EXPECT_GE(gif.frames[i].rect.top, 259) << "frame " << i << " changes row 13 only";
+    EXPECT_LE(gif.frames[i].rect.top + gif.frames[i].rect.height, 281) << "frame " << i << " changes row 13 only";
   }
 }
 

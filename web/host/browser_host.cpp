@@ -72,6 +72,8 @@ void BrowserHost::HoldIfAsked(const VisiblePicture& picture) {
   }
 }
 
+bool BrowserHost::WantsPictureAtRead(long readNumber) const { return bridge_.pauseAtRead.load() == readNumber; }
+
 bool BrowserHost::WaitForKey() {
   const std::int32_t written = bridge_.keysWritten.load();
   if (written == bridge_.keysTaken.load() && bridge_.closeRequested.load() == 0) {

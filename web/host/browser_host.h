@@ -25,6 +25,8 @@ class BrowserHost : public Host {
   void Show(const VisiblePicture& picture) override;
   void CollectKeys(KeyQueue& queue, long readNumber) override;
   bool WaitForKey() override;
+  // The page's hold before a read shows that read's screen.
+  [[nodiscard]] bool WantsPictureAtRead(long readNumber) const override;
   [[nodiscard]] bool CloseRequested() const override;
   // Paints the display as given back (the start-up text screen) as the last frame.
   void Close() override;

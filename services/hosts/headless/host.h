@@ -18,6 +18,7 @@ class HeadlessHost : public Host {
   void Show(const VisiblePicture&) override {}
   void CollectKeys(KeyQueue& queue, long readNumber) override;
   bool WaitForKey() override { return false; }
+  [[nodiscard]] bool HasKeyboard() const override { return false; }
   [[nodiscard]] bool ShowsPictures() const override { return false; }
   void Close() override {}
 
