@@ -174,7 +174,10 @@ TEST_F(XvfbTest, Velmo3ShowsItsTitleBarAndFrameAndEndsOnQ) {
   const std::string window = WindowOf("velmo3");
   if (window.empty() && !program->Running()) GTEST_SKIP() << "velmo3 ends at once: not built yet";
   ASSERT_FALSE(window.empty()) << program->StandardError();
-  const RgbImage image = ShotShowing(window, [](const RgbImage& shot) { return CountInRows(shot, 10, 40, kBlue) > 0; });
+  // The start is seen drawn stage by stage (white, frame, title bar, work area): awaited whole.
+  const RgbImage image = ShotShowing(window, [](const RgbImage& shot) {
+    return CountInRows(shot, 10, 40, kBlue) > 0 && shot.At(1100, 800) == kBlack;
+  });
   ASSERT_EQ(image.width, 1280);
   // At twice the size: the blue title bar along the top, the black work area below it, the
   // light frame around both.
