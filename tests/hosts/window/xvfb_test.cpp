@@ -298,7 +298,16 @@ TEST_F(XvfbTest, AWindowShrunkBelowItsNaturalSizeKeepsIt) {
   auto program = Start("velmo3");
   const std::string window = WindowOf("velmo3");
   ASSERT_FALSE(window.empty()) << program->StandardError();
-  const auto titled = [](const RgbImage& shot) { return CountInRows(shot, 10, 40, kBlue) > 0; };
+  // The start is seen drawn stage by stage: the title bar is whole once the loop has printed the
+  // time of day on text row 6 (y 80 to 95 at this size), which comes after the title.
+  const auto titled = [](const RgbImage& shot) {
+    for (int y = 80; y < 96; ++y) {
+      for (int x = 64; x < 200; ++x) {
+        if (!(shot.At(x, y) == kBlack)) return CountInRows(shot, 10, 40, kBlue) > 0;
+      }
+    }
+    return false;
+  };
   ASSERT_TRUE(RunX("xdotool windowsize --sync " + window + " 640 480"));
   const RgbImage natural = ShotShowing(window, [&](const RgbImage& shot) { return shot.width == 640 && titled(shot); });
   ASSERT_EQ(natural.width, 640);
