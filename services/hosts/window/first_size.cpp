@@ -63,20 +63,20 @@ std::optional<bool> WindowManagerRunsOnDisplay() {
 #endif
 }
 
-// Sizes the window to the largest factor that fits with `frame`, and centres it on the screen it
-// is on when it changed size or does not lie within the screen's usable area with its frame.
+// Sizes the window to the first size for `frame`, and centres it on the screen it is on when it
+// changed size or does not lie within the screen's usable area with its frame.
 void Place(SDL_Window* window, const WindowFrame& frame) {
   const SDL_Rect area = UsableArea(std::max(0, SDL_GetWindowDisplayIndex(window)));
   int width = 0, height = 0, x = 0, y = 0;
   SDL_GetWindowSize(window, &width, &height);
   SDL_GetWindowPosition(window, &x, &y);
-  const int factor = FirstSizeFactor(area, frame);
-  const bool resized = width != kScreenWidth * factor || height != kScreenHeight * factor;
+  const WindowSize size = FirstSize(area, frame);
+  const bool resized = width != size.width || height != size.height;
   const bool inside = x - frame.left >= area.x && y - frame.top >= area.y &&
                       x + width + frame.right <= area.x + area.w && y + height + frame.bottom <= area.y + area.h;
   if (!resized && inside) return;
-  width = kScreenWidth * factor;
-  height = kScreenHeight * factor;
+  width = size.width;
+  height = size.height;
   if (resized) SDL_SetWindowSize(window, width, height);
   const SDL_Point place = CentredPlace(area, width, height, frame);
   SDL_SetWindowPosition(window, place.x, place.y);
@@ -84,10 +84,15 @@ void Place(SDL_Window* window, const WindowFrame& frame) {
 
 }  // namespace
 
-int FirstSizeFactor(const SDL_Rect& area, const WindowFrame& frame) {
-  const int width = area.w - frame.left - frame.right;
-  const int height = area.h - frame.top - frame.bottom;
-  return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
+WindowSize FirstSize(const SDL_Rect& area, const WindowFrame& frame) {
+  const long roomWidth = static_cast<long>(area.w) - frame.left - frame.right;
+  const long roomHeight = static_cast<long>(area.h) - frame.top - frame.bottom;
+  long width = std::min({roomWidth, roomHeight * 4 / 3, static_cast<long>(kLargestFirstSize.width)});
+  width = std::max(width / 4 * 4, static_cast<long>(kScreenWidth));
+  // A whole factor a tenth smaller or less: every picture pixel the same number of screen pixels.
+  const long factor = width / kScreenWidth;
+  if (factor * kScreenWidth * 10 >= width * 9) width = factor * kScreenWidth;
+  return WindowSize{static_cast<int>(width), static_cast<int>(width * 3 / 4)};
 }
 
 SDL_Point CentredPlace(const SDL_Rect& area, int width, int height, const WindowFrame& frame) {
@@ -119,11 +124,10 @@ FirstWindow OpenAtFirstSize(const char* title) {
   const bool frameKnown = managed.has_value() && !*managed;
   const WindowFrame frame = frameKnown ? WindowFrame{} : kEstimatedFrame;
   const SDL_Rect area = UsableArea(0);
-  const int factor = FirstSizeFactor(area, frame);
-  const SDL_Point place = CentredPlace(area, kScreenWidth * factor, kScreenHeight * factor, frame);
-  SDL_Window* window =
-      SDL_CreateWindow(title, place.x, place.y, kScreenWidth * factor, kScreenHeight * factor,
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  const WindowSize size = FirstSize(area, frame);
+  const SDL_Point place = CentredPlace(area, size.width, size.height, frame);
+  SDL_Window* window = SDL_CreateWindow(title, place.x, place.y, size.width, size.height,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   return FirstWindow{window, frameKnown};
 }
 

@@ -1,5 +1,7 @@
-// The window's first size: the largest whole multiple of 640x480 whose window, frame included,
-// fits the usable area (less panels and docks) of the screen it opens on.
+// The window's first size: the largest 4:3 window that, frame included, fits the usable area
+// (less panels and docks) of the screen it opens on; a whole multiple of 640x480 where one is
+// within a tenth of that, so the picture's pixels are all alike, else that largest size, which
+// the sharp scaling shows as well. Never larger than kLargestFirstSize, whatever the screen.
 #pragma once
 
 #include <SDL.h>
@@ -21,8 +23,20 @@ struct WindowFrame {
 // any common one (their title bars are 20 to 40 pixels, their borders up to 5).
 inline constexpr WindowFrame kEstimatedFrame{48, 8, 8, 8};
 
-// The largest whole k, at least 1, with a 640k x 480k window and `frame` within `area`.
-int FirstSizeFactor(const SDL_Rect& area, const WindowFrame& frame);
+// The size of a window's inside.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// The largest first size: 6 x 640x480. It bounds the window's memory (its 32-bit surface at most
+// 44 MB) and the work of a whole frame (11 million output pixels), on a screen of any size.
+inline constexpr WindowSize kLargestFirstSize{3840, 2880};
+
+// The first size for `area` and `frame`, as above; at least 640x480 (below it whole rows and
+// columns of the picture would be lost), its width a multiple of 4 so that it is exactly 4:3.
+WindowSize FirstSize(const SDL_Rect& area, const WindowFrame& frame);
 
 // The place of a window of `width` x `height` inside `frame` whose frame is centred in `area`
 // (its top left corner kept inside the area when the window is larger).

@@ -1,8 +1,10 @@
-// The window's first size: the largest whole multiple of 640x480 whose window, with the frame the
-// window manager puts around it, fits the usable area of the screen; worked out on sizes and
-// frames written here, and seen for real on Xvfb with a window manager.
+// The window's first size: the largest 4:3 window (or a whole multiple of 640x480 within a tenth
+// of it) that, with the frame the window manager puts around it, fits the usable area of the
+// screen; worked out on sizes and frames written here, and seen for real on Xvfb with a window
+// manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "hosts/window/first_size.h"
@@ -14,35 +16,50 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct FactorCase {
+struct SizeCase {
   std::string name;
   SDL_Rect area;
   WindowFrame frame;
-  int factor;
+  WindowSize size;
 };
 
-class FirstSizeFactorTest : public ::testing::TestWithParam<FactorCase> {};
+class FirstSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(FirstSizeFactorTest, IsTheLargestThatFitsWithItsFrame) {
-  EXPECT_EQ(FirstSizeFactor(GetParam().area, GetParam().frame), GetParam().factor);
+TEST_P(FirstSizeTest, IsTheLargest4To3ThatFitsWithItsFrameOrAWholeFactorWithinATenth) {
+  EXPECT_EQ(FirstSize(GetParam().area, GetParam().frame), GetParam().size);
 }
 
+// Worked out by hand: the room less the frame; the width the smaller of the room's and 4/3 of
+// its height, at most 3840, down to a multiple of 4; 640k x 480k instead when 640k is at least
+// nine tenths of that width.
 INSTANTIATE_TEST_SUITE_P(
-    Screens, FirstSizeFactorTest,
+    Screens, FirstSizeTest,
     ::testing::Values(
-        // 3x is 1920x1440: the screen's whole height, so any title bar pushes it to 2x.
-        FactorCase{"QuadHdWithATitleBar", {0, 0, 2560, 1440}, {20, 1, 5, 1}, 2},
-        FactorCase{"QuadHdWithoutAFrame", {0, 0, 2560, 1440}, {}, 3},
-        FactorCase{"ExactlyTwiceWithATitleBar", {0, 0, 1280, 960}, {20, 1, 5, 1}, 1},
-        FactorCase{"ExactlyTwiceWithoutAFrame", {0, 0, 1280, 960}, {}, 2},
-        // 1282 x 985 within 1300 x 1000.
-        FactorCase{"TwiceWithRoomForTheFrame", {0, 0, 1300, 1000}, {20, 1, 5, 1}, 2},
-        FactorCase{"FullHdLessAPanel", {0, 32, 1920, 1048}, {37, 0, 0, 0}, 2},
-        FactorCase{"UltraHdWithTheEstimate", {0, 0, 3840, 2160}, kEstimatedFrame, 4},
-        FactorCase{"SideBordersDecideTheWidth", {0, 0, 1924, 2000}, {10, 3, 3, 3}, 2},
+        // Room 2558 x 1415: 1886 wide, 1884 by fours; 2x (1280) is far smaller.
+        SizeCase{"QuadHdWithATitleBar", {0, 0, 2560, 1440}, {20, 1, 5, 1}, {1884, 1413}},
+        SizeCase{"QuadHdWithoutAFrame", {0, 0, 2560, 1440}, {}, {1920, 1440}},
+        // Room 1278 x 999: 1276 wide; 1x is half of it.
+        SizeCase{"SxgaWithATitleBar", {0, 0, 1280, 1024}, {20, 1, 5, 1}, {1276, 957}},
+        SizeCase{"ExactlyTwiceWithATitleBar", {0, 0, 1280, 960}, {20, 1, 5, 1}, {1244, 933}},
+        SizeCase{"ExactlyTwiceWithoutAFrame", {0, 0, 1280, 960}, {}, {1280, 960}},
+        // Room 1298 x 975: 1296 wide, and 1280 is within a tenth.
+        SizeCase{"TwiceWithRoomForTheFrame", {0, 0, 1300, 1000}, {20, 1, 5, 1}, {1280, 960}},
+        // Room 1920 x 1011: 1348 wide; 1280 is 95% of it.
+        SizeCase{"FullHdLessAPanel", {0, 32, 1920, 1048}, {37, 0, 0, 0}, {1280, 960}},
+        // Room 3824 x 2104: 2804 wide; 2560 is 91% of it.
+        SizeCase{"UltraHdWithTheEstimate", {0, 0, 3840, 2160}, kEstimatedFrame, {2560, 1920}},
+        // 1280 is 90.1% of 1420 but 89.9% of 1424.
+        SizeCase{"JustWithinATenth", {0, 0, 1420, 1065}, {}, {1280, 960}},
+        SizeCase{"JustPastATenth", {0, 0, 1424, 1068}, {}, {1424, 1068}},
+        SizeCase{"WidthDownToAMultipleOfFour", {0, 0, 1003, 2000}, {}, {1000, 750}},
+        // Room 1918 x 1987: the width decides, 1916.
+        SizeCase{"SideBordersDecideTheWidth", {0, 0, 1924, 2000}, {10, 3, 3, 3}, {1916, 1437}},
+        // Never larger than 6x, so a huge screen gets no window of gigabytes.
+        SizeCase{"HugeScreen", {0, 0, 16000, 16000}, {}, {3840, 2880}},
+        SizeCase{"HugeScreenWithTheEstimate", {0, 0, 16000, 16000}, kEstimatedFrame, {3840, 2880}},
         // Never below 1x, whatever the screen: whole rows and columns would be lost.
-        FactorCase{"ASmallerScreenStillOnce", {0, 0, 800, 500}, {30, 2, 2, 2}, 1},
-        FactorCase{"NoUsableAreaStillOnce", {0, 0, 0, 0}, {}, 1}),
+        SizeCase{"ASmallerScreenStillOnce", {0, 0, 800, 500}, {30, 2, 2, 2}, {640, 480}},
+        SizeCase{"NoUsableAreaStillOnce", {0, 0, 0, 0}, {}, {640, 480}}),
     testing::CaseName());
 
 TEST(CentredPlaceTest, CentresTheWindowWithItsFrameInTheUsableArea) {
@@ -93,13 +110,25 @@ std::optional<SeenWindow> Look(const std::string& display, const std::string& wi
 struct ScreenCase {
   std::string name;
   int width, height;
+  std::optional<WindowSize> size;  // where openbox's frame makes no difference
 };
 
 class WindowManagerTest : public ::testing::TestWithParam<ScreenCase> {};
 
-// Under openbox: the window, frame included, lies on the screen, and at the largest whole factor
-// that allows it, as worked out here from the frame the window manager reports.
-TEST_P(WindowManagerTest, TheFirstSizeIsTheLargestWholeFactorThatFitsFrameIncluded) {
+// The rule as the user sees it, from the frame the window manager reports: the largest 4:3 size
+// that fits with it (width by fours, at most 3840), or a whole factor within a tenth of it.
+WindowSize Expected(int screenWidth, int screenHeight, const SeenWindow& seen) {
+  int width = std::min({screenWidth - seen.left - seen.right, (screenHeight - seen.top - seen.bottom) * 4 / 3, 3840});
+  width = std::max(640, width / 4 * 4);
+  for (int factor = 6; factor >= 1; --factor) {
+    if (640 * factor <= width && 640 * factor * 10 >= width * 9) width = 640 * factor;
+  }
+  return {width, width * 3 / 4};
+}
+
+// Under openbox: the window, frame included, lies on the screen, at the first size its frame
+// allows.
+TEST_P(WindowManagerTest, TheFirstSizeIsTheLargestThatFitsFrameIncluded) {
   if (!testing::live::CommandExists("Xvfb") || !testing::live::CommandExists("openbox") ||
       !testing::live::CommandExists("xprop")) {
     GTEST_SKIP() << "needs Xvfb, openbox and xprop";
@@ -119,30 +148,24 @@ TEST_P(WindowManagerTest, TheFirstSizeIsTheLargestWholeFactorThatFitsFrameInclud
                                       {folder, {{"DISPLAY", server.Display()}, {"VELMO_HOST", "window"}}, false});
   const std::string window = testing::live::FindWindow(server.Display(), "velmo1");
   ASSERT_FALSE(window.empty()) << program.StandardError();
-  // The largest factor that fits with the frame the window manager reports.
-  const auto factorFor = [&](const SeenWindow& frame) {
-    int factor = 1;
-    while (640 * (factor + 1) + frame.left + frame.right <= screen.width &&
-           480 * (factor + 1) + frame.top + frame.bottom <= screen.height) {
-      ++factor;
-    }
-    return factor;
-  };
   // The size settles after the first present, once the frame is measured: awaited, and what was
   // last seen checked.
   std::optional<SeenWindow> seen;
   testing::WaitUntil(
       [&] {
         seen = Look(server.Display(), window);
-        return seen && seen->width == 640 * factorFor(*seen) && seen->height == 480 * factorFor(*seen) &&
+        return seen && (WindowSize{seen->width, seen->height}) == Expected(screen.width, screen.height, *seen) &&
                seen->x - seen->left >= 0 && seen->y - seen->top >= 0 &&
                seen->x + seen->width + seen->right <= screen.width && seen->y + seen->height + seen->bottom <= screen.height;
       },
       testing::kPatience, 50ms);
   ASSERT_TRUE(seen) << "no frame extents from the window manager";
-  const int factor = factorFor(*seen);
-  EXPECT_EQ(seen->width, 640 * factor);
-  EXPECT_EQ(seen->height, 480 * factor);
+  const WindowSize expected = Expected(screen.width, screen.height, *seen);
+  EXPECT_EQ(seen->width, expected.width);
+  EXPECT_EQ(seen->height, expected.height);
+  if (screen.size) {
+    EXPECT_EQ((WindowSize{seen->width, seen->height}), *screen.size);
+  }
   EXPECT_GE(seen->x - seen->left, 0);
   EXPECT_GE(seen->y - seen->top, 0);
   EXPECT_LE(seen->x + seen->width + seen->right, screen.width);
@@ -150,9 +173,12 @@ TEST_P(WindowManagerTest, TheFirstSizeIsTheLargestWholeFactorThatFitsFrameInclud
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowManagerTest,
-                         ::testing::Values(ScreenCase{"QuadHd", 2560, 1440}, ScreenCase{"ExactlyTwice", 1280, 960},
+                         ::testing::Values(ScreenCase{"QuadHd", 2560, 1440, {}}, ScreenCase{"Sxga", 1280, 1024, {}},
+                                           ScreenCase{"ExactlyTwice", 1280, 960, {}},
                                            // Where only the measured frame, not the estimate, allows 2x.
-                                           ScreenCase{"TwiceWithRoomForTheFrame", 1300, 1000}),
+                                           ScreenCase{"TwiceWithRoomForTheFrame", 1300, 1000, {{1280, 960}}},
+                                           // The largest first size, and no larger.
+                                           ScreenCase{"Huge", 16000, 16000, {{3840, 2880}}}),
                          testing::CaseName());
 
 }  // namespace

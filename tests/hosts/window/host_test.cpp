@@ -76,7 +76,7 @@ class DummyVideo : public ::testing::Test {
   }
 };
 
-TEST_F(DummyVideo, OpensAWindowTitledWithTheProgramAtAWholeMultipleOf640x480) {
+TEST_F(DummyVideo, OpensAWindowTitledWithTheProgramAtItsFirstSize) {
   std::unique_ptr<WindowHost> host = OpenHost();
   ASSERT_NE(host, nullptr);
   SDL_Window* window = host->Window();
@@ -84,8 +84,10 @@ TEST_F(DummyVideo, OpensAWindowTitledWithTheProgramAtAWholeMultipleOf640x480) {
   EXPECT_STREQ(SDL_GetWindowTitle(window), "velmo-test");
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  EXPECT_EQ(width % 640, 0);
-  EXPECT_EQ(width / 640 * 480, height);
+  // SDL's dummy screen is 1024x768; less the estimated frame (48, 8, 8, 8) that leaves 1008 x 712,
+  // whose largest 4:3 is 948 x 711 (1x, 640 wide, is far from it).
+  EXPECT_EQ(width, 948);
+  EXPECT_EQ(height, 711);
   EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0U);
   EXPECT_NE(std::string(host->RenderPathName()), "");
   host->Close();
