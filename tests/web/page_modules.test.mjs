@@ -1,5 +1,6 @@
 // The page's pure parts: the keyboard mapping onto the programs' keys, and the screen's size.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { EXTENDED_KEY_BASE, keySlotFor } from '../../web/page/keys.js';
 import { screenSize } from '../../web/page/painter.js';
@@ -18,12 +19,49 @@ describe('keySlotFor', () => {
     [{ key: 'F1' }, extended(59)], [{ key: 'F10' }, extended(68)],
     [{ key: 'a', ctrlKey: true }, 1], [{ key: 'Z', ctrlKey: true }, 26],
     [{ key: '@', ctrlKey: true, altKey: true }, 64],  // AltGr types its character
-    [{ key: '1', ctrlKey: true }, null], [{ key: 'q', altKey: true }, null], [{ key: 'q', metaKey: true }, null],
-    [{ key: 'F11' }, null], [{ key: 'F12' }, null], [{ key: 'Shift' }, null], [{ key: 'Control' }, null],
-    [{ key: 'é' }, null], [{ key: 'Dead' }, null], [{ key: 'Unidentified' }, null],
+    [{ key: 'q', ctrlKey: true, altKey: true, altGraph: true }, 113],  // as the browser reports AltGr
+    [{ key: 'q', ctrlKey: true, altKey: true }, extended(16)],  // Ctrl+Alt+Q is Alt+Q on the PC
+    [{ key: 'œ', code: 'KeyQ', altKey: true }, extended(16)],  // macOS's Option types a character
+    [{ key: '!', shiftKey: true, altKey: true }, extended(120)],
+    [{ key: '1', ctrlKey: true }, null], [{ key: 'q', altKey: true }, extended(16)], [{ key: 'q', metaKey: true }, null],
+    [{ key: 'F11' }, extended(133)], [{ key: 'F12' }, extended(134)], [{ key: 'Shift' }, null], [{ key: 'Control' }, null],
+    [{ key: 'é' }, 130], [{ key: '€' }, null], [{ key: 'Dead' }, null], [{ key: 'Unidentified' }, null],
   ];
   for (const [event, slot] of cases) {
     test(`${JSON.stringify(event)} is ${slot}`, () => assert.equal(keySlotFor(event), slot));
+  }
+});
+
+// The PC keyboard's reference, which the window's and the terminal's tests read too: each key
+// as a keydown event, alone and with Shift, Ctrl and Alt, gives the code the PC gives.
+describe('keySlotFor against the PC keyboard', () => {
+  const table = readFileSync(new URL('../support/pc_keyboard.txt', import.meta.url), 'utf8');
+  const rows = table.split('\n').filter((line) => line.trim() !== '' && !line.startsWith('#'))
+    .map((line) => line.trim().split(/\s+/));
+  const modifiers = [{}, { shiftKey: true }, { ctrlKey: true }, { altKey: true }];
+  const slotOf = (code) => {
+    if (code === '-') return null;
+    if (code.startsWith('0,')) return EXTENDED_KEY_BASE + Number(code.slice(2));
+    return Number(code);
+  };
+  const codeOf = (character) => {
+    if (/^[a-z]$/.test(character)) return `Key${character.toUpperCase()}`;
+    if (/^[0-9]$/.test(character)) return `Digit${character}`;
+    return '';
+  };
+  test('the table is read', () => assert.ok(rows.length > 0));
+  for (const [name, ...codes] of rows) {
+    const typesCharacter = [...name].length === 1;
+    codes.forEach((code, column) => {
+      if (code === '.') return;
+      let key = name === 'Space' ? ' ' : name;
+      // A key that types a character gives the shifted one with Shift: the table's Shift column.
+      if (typesCharacter && column === 1) key = String.fromCharCode(Number(codes[1]));
+      const event = { key, code: codeOf(name), ...modifiers[column] };
+      test(`${name} ${['alone', 'Shift', 'Ctrl', 'Alt'][column]} is ${code}`, () => {
+        assert.equal(keySlotFor(event), slotOf(code));
+      });
+    });
   }
 });
 

@@ -1,27 +1,45 @@
-// The page's keyboard as the programs' keys: a character as itself, a key without one as the
-// two-character key (0, scan code), which the bridge carries as 256 plus the scan code.
+// The page's keyboard as the programs' keys, by the one PC table (pc_keys.js, made from the
+// services' own): a character as itself, or as code page 437's byte outside ASCII; a key without
+// one, and Ctrl or Alt with a key that types one, as the PC's code (Alt+Q 0,16, Ctrl+[ 27,
+// Shift+F1 0,84). The bridge carries a two-character key (0, scan code) as 256 plus the code.
+import { CP437, NAMED_KEYS, TYPED_KEYS } from './pc_keys.js';
 
 export const EXTENDED_KEY_BASE = 256;
 
-const CONTROL_KEYS = { Enter: 13, Escape: 27, Tab: 9, Backspace: 8 };
-
-const SCAN_CODES = {
-  ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77,
-  Home: 71, End: 79, PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
-  F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+// The characters of the US layout's keys by their KeyboardEvent code: Alt finds its key by
+// them where the key's own character is none of ASCII's (macOS's Option types one).
+const CODE_CHARACTERS = {
+  Minus: '-', Equal: '=', BracketLeft: '[', BracketRight: ']', Semicolon: ';', Quote: "'",
+  Backquote: '`', Backslash: '\\', Comma: ',', Period: '.', Slash: '/', Space: ' ',
 };
 
-// The bridge's key value for a keydown event, or null when the key is none of the programs'
-// (modifiers alone, browser shortcuts with Alt or Meta, characters outside printable ASCII).
-// Ctrl with a letter is that control character; AltGr (Ctrl and Alt together) types characters.
-export function keySlotFor({ key, ctrlKey = false, altKey = false, metaKey = false }) {
-  if (metaKey || (altKey && !ctrlKey)) return null;
-  if (Object.hasOwn(SCAN_CODES, key)) return EXTENDED_KEY_BASE + SCAN_CODES[key];
-  if (Object.hasOwn(CONTROL_KEYS, key)) return CONTROL_KEYS[key];
-  if (key.length !== 1) return null;
-  const code = key.charCodeAt(0);
-  if (ctrlKey && !altKey) {
-    return /[a-z]/i.test(key) ? (code & 0x1f) : null;
+function characterOfCode(code) {
+  if (/^Key[A-Z]$/.test(code)) return code.slice(3).toLowerCase();
+  if (/^Digit[0-9]$/.test(code)) return code.slice(5);
+  return CODE_CHARACTERS[code];
+}
+
+// AltGr types characters: the browser says so, or (as on Windows) reports Ctrl and Alt
+// together with a key that types something other than a letter.
+function typedWithAltGraph(event, key) {
+  if (typeof event.getModifierState === 'function' && event.getModifierState('AltGraph')) return true;
+  return event.altGraph === true || (event.ctrlKey && event.altKey && !/^[a-z]$/i.test(key));
+}
+
+// The bridge's key value for a keydown event (or an object with its fields), or null when the
+// key gives the program nothing: modifiers alone, Meta's shortcuts, what the PC has no code for.
+// Alt goes before Ctrl before Shift, as on the PC.
+export function keySlotFor(event) {
+  const { key, code = '', shiftKey = false, ctrlKey = false, altKey = false, metaKey = false } = event;
+  if (metaKey || typeof key !== 'string') return null;
+  const column = altKey ? 3 : ctrlKey ? 2 : shiftKey ? 1 : 0;
+  if (Object.hasOwn(NAMED_KEYS, key)) return NAMED_KEYS[key][column];
+  if ([...key].length !== 1) return null;  // Shift, Dead, Unidentified, ...
+  if ((altKey || ctrlKey) && !typedWithAltGraph(event, key)) {
+    const typed = TYPED_KEYS[key] ?? TYPED_KEYS[characterOfCode(code)];
+    return typed ? typed[column] : null;
   }
-  return code >= 0x20 && code < 0x7f ? code : null;
+  const point = key.codePointAt(0);
+  if (point >= 0x20 && point < 0x7f) return point;
+  return CP437[point] ?? null;
 }

@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KeyDecoding,
     ::testing::Values(
         DecodeCase{"Characters", nullptr, "aZ1", {"a", "Z", "1"}},
-        DecodeCase{"EnterTabBackspace", nullptr, "\r\n\t\x7f", {"\r", "\r", "\t", "\b"}},
+        DecodeCase{"EnterTabBackspace", nullptr, "\r\t\x7f\b", {"\r", "\t", "\b", "\b"}},
+        DecodeCase{"LineFeedIsCtrlJ", nullptr, "\n", {"\n"}},
         DecodeCase{"ControlCodes", nullptr, "\x01\x1a", {"\x01", "\x1a"}},
         DecodeCase{"CtrlSpaceIsZeroThree", nullptr, std::string(1, '\0'), {Scan(3)}},
         DecodeCase{"LoneEsc", nullptr, "\x1b", {"\x1b"}},

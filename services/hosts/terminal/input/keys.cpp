@@ -34,10 +34,9 @@ Decoded Named(std::size_t length, NamedKey key, KeyModifiers modifiers = {}) {
 Decoded Nothing(std::size_t length) { return Key(length, ""); }
 Decoded Unknown(std::size_t length) { return Key(length, UnknownKey()); }
 
-// A character's key as the PC gives it, from what terminals send: Enter as CR or LF, Backspace
-// as DEL or BS, Ctrl+2 (and Ctrl+Space) as NUL.
+// A character's key as the PC gives it, from what terminals send: Backspace as DEL or BS, LF
+// for Ctrl+J or Ctrl+Enter (10 on the PC too), Ctrl+2 (and Ctrl+Space) as NUL.
 std::string CharacterKey(char32_t code, KeyModifiers modifiers = {}) {
-  if (code == '\n') code = '\r';
   if (code == 0x7F) code = '\b';
   if (code == 0) {
     if (modifiers.alt) return PcCharacterKey('2', modifiers);
