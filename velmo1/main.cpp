@@ -1,6 +1,10 @@
 // The velmo1 program: its main routine on the host that the settings choose.
+#include "command_line.h"
 #include "hosts/make_host.h"
-#include "program.h"
 #include "velmo1.h"
 
-int main() { return velmo::RunProgram(velmo1::kProgramName, velmo1::MainRoutine, velmo::MakeHost); }
+// The command line is answered here (--help, --version); the routine reads none.
+int main(int argc, char** argv) {
+  return velmo::RunCommand(argc, argv, {velmo1::kProgramName, VELMO_PROGRAM_SUMMARY, VELMO_PROGRAM_END_KEY},
+                           velmo1::MainRoutine, velmo::MakeHost);
+}

@@ -1,6 +1,10 @@
 // The velmo2 program: its main routine on the host that the settings choose.
+#include "command_line.h"
 #include "hosts/make_host.h"
-#include "program.h"
 #include "velmo2.h"
 
-int main() { return velmo::RunProgram(velmo2::kProgramName, velmo2::MainRoutine, velmo::MakeHost); }
+// The command line is answered here (--help, --version); the routine reads none.
+int main(int argc, char** argv) {
+  return velmo::RunCommand(argc, argv, {velmo2::kProgramName, VELMO_PROGRAM_SUMMARY, VELMO_PROGRAM_END_KEY},
+                           velmo2::MainRoutine, velmo::MakeHost);
+}

@@ -1,6 +1,10 @@
 // The velmo3 program: its main routine on the host that the settings choose.
+#include "command_line.h"
 #include "hosts/make_host.h"
-#include "program.h"
 #include "velmo3.h"
 
-int main() { return velmo::RunProgram(velmo3::kProgramName, velmo3::MainRoutine, velmo::MakeHost); }
+// The command line is answered here (--help, --version); the routine reads none.
+int main(int argc, char** argv) {
+  return velmo::RunCommand(argc, argv, {velmo3::kProgramName, VELMO_PROGRAM_SUMMARY, VELMO_PROGRAM_END_KEY},
+                           velmo3::MainRoutine, velmo::MakeHost);
+}

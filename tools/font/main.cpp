@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "font_builder.h"
 #include "process_start.h"
 #include "font_inspect.h"
@@ -25,6 +26,33 @@ constexpr const char* kUsage =
     "usage: velmo-font make [--from builtin|FONT.bdf|FONT.psf[.gz]] [--space N] [--gap N] OUTPUT.qbf\n"
     "       velmo-font show FONT.qbf [CODE...]   (a code: 65, 0x41 or A)\n"
     "       velmo-font check FONT.qbf\n";
+
+constexpr const char* kHelp =
+    "Usage: velmo-font make [--from SOURCE] [--space N] [--gap N] OUTPUT.qbf\n"
+    "       velmo-font show FONT.qbf [CODE...]\n"
+    "       velmo-font check FONT.qbf\n"
+    "       velmo-font --help | --version\n"
+    "Makes, shows and checks the bitmap font files that velmo3 draws its title with.\n"
+    "\n"
+    "Commands:\n"
+    "  make OUTPUT.qbf  write a font file from a bitmap font, under a temporary name renamed\n"
+    "                   when complete; the codes of 33 to 126 the source lacks are named\n"
+    "  show FONT.qbf    print the header and each glyph with data, or each CODE named (65,\n"
+    "                   0x41 or A), as rows of # and ., read as velmo3 reads them\n"
+    "  check FONT.qbf   list the file's problems (at most 20, then how many more), and time\n"
+    "                   velmo3's title drawn with it on the reference PC (over 1 s is one)\n"
+    "\n"
+    "Options of make:\n"
+    "  --from SOURCE    the font to make the file from: builtin (the display's 8x16 font, the\n"
+    "                   default and the font shipped), or a BDF or PSF font (.psf or .psf.gz)\n"
+    "  --space N        spaceAdvance, the pixels the pen moves for codes 0 to 32: -32768 to\n"
+    "                   32767; default half the source's advance of its space, at least 1\n"
+    "  --gap N          glyphGap, the pixels after every drawn glyph: -32768 to 32767;\n"
+    "                   default 1\n"
+    "\n"
+    "Exit status: 0 done; 1 a font or file that cannot be read, used or written (the reason on\n"
+    "standard error; check's problems on standard output); 2 a command line that cannot be used.\n"
+    "See velmo-font(1).\n";
 
 class UsageError : public std::runtime_error {
  public:
@@ -149,17 +177,26 @@ int Check(const std::vector<std::string>& arguments) {
   return 0;
 }
 
+// Help and the version go to standard output, whose failure is the command's.
+int Print(const std::string& text) {
+  std::cout << text << std::flush;
+  if (std::cout) return 0;
+  std::cerr << "velmo-font: standard output could not be written\n";
+  return kFailureStatus;
+}
+
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) throw UsageError("no command");
+  for (const std::string& argument : arguments) {
+    if (argument == "--help") return Print(kHelp);
+  }
   const std::string& command = arguments[0];
+  if (command == "--version" && arguments.size() == 1) return Print(std::string("velmo-font ") + velmo::BuildVersion() + "\n");
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   if (command == "make") return Make(rest);
   if (command == "show") return Show(rest);
   if (command == "check") return Check(rest);
-  if (command == "--help" || command == "help") {
-    std::cout << kUsage;
-    return 0;
-  }
+  if (command == "help") return Print(kHelp);
   throw UsageError("unknown command '" + command + "'");
 }
 
