@@ -140,6 +140,14 @@ TEST(CommandLineTest, AnyOtherArgumentIsRefusedInOneLineNamingHelp) {
   }
 }
 
+// velmo-font takes --version alone; with more it is a command line it cannot use.
+TEST(CommandLineTest, FontToolVersionWithMoreIsAUsageError) {
+  const testing::CapturedRun run = RunCommandLine({"velmo-font", "--version", "make"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(FirstLine(run.errors), "velmo-font: unknown command '--version'");
+}
+
 // Output that cannot be written is the command's failure, said on standard error.
 TEST(CommandLineTest, HelpToAFullDeviceFails) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
