@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -76,10 +77,10 @@ int AnswerCommandLine(int argc, const char* const* argv, const ProgramDescriptio
   return 2;
 }
 
-int RunCommand(int argc, const char* const* argv, const ProgramDescription& program, void (*mainRoutine)(),
-               const HostFactory& makeHost) {
-  if (const int status = AnswerCommandLine(argc, argv, program, stdout, stderr); status >= 0) return status;
-  return RunProgram(program.name, mainRoutine, makeHost);
+void RunCommand(int argc, const char* const* argv, const ProgramDescription& program, void (*mainRoutine)(),
+                const HostFactory& makeHost) {
+  const int status = AnswerCommandLine(argc, argv, program, stdout, stderr);
+  std::exit(status >= 0 ? status : RunProgram(program.name, mainRoutine, makeHost));
 }
 
 }  // namespace velmo

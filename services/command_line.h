@@ -19,9 +19,11 @@ struct ProgramDescription {
 int AnswerCommandLine(int argc, const char* const* argv, const ProgramDescription& program, std::FILE* out,
                       std::FILE* errors);
 
-// Answers the command line, else runs the program as RunProgram does.
-int RunCommand(int argc, const char* const* argv, const ProgramDescription& program, void (*mainRoutine)(),
-               const HostFactory& makeHost);
+// Answers the command line, else runs the program as RunProgram does; then ends the process with
+// the status. It never returns: a return from main does not end every build's process (the
+// browser's build without threads, whose main is suspended at each sleep, would keep running).
+[[noreturn]] void RunCommand(int argc, const char* const* argv, const ProgramDescription& program,
+                             void (*mainRoutine)(), const HostFactory& makeHost);
 
 // The build's version (the project's), one source for every command.
 const char* BuildVersion();

@@ -5,6 +5,6 @@
 
 // The command line is answered here (--help, --version); the routine reads none.
 int main(int argc, char** argv) {
-  return velmo::RunCommand(argc, argv, {velmo1::kProgramName, VELMO_PROGRAM_SUMMARY, VELMO_PROGRAM_END_KEY},
-                           velmo1::MainRoutine, velmo::MakeHost);
+  velmo::RunCommand(argc, argv, {velmo1::kProgramName, VELMO_PROGRAM_SUMMARY, VELMO_PROGRAM_END_KEY},
+                    velmo1::MainRoutine, velmo::MakeHost);
 }

@@ -186,9 +186,11 @@ TEST_F(XvfbTest, Velmo3ShowsItsTitleBarAndFrameAndEndsOnQ) {
   EXPECT_NE(image.At(2, 480), kBlack) << "the frame";
   EXPECT_NE(image.At(1277, 480), kBlack) << "the frame";
 
+  // Alt+Q is the PC's 0,16, and X's q typed with it is no second key.
+  ASSERT_TRUE(RunX("xdotool key alt+q"));
   ASSERT_TRUE(RunX("xdotool key x"));
   std::this_thread::sleep_for(300ms);
-  EXPECT_TRUE(program->Running()) << "only q ends it";
+  EXPECT_TRUE(program->Running()) << "only q ends it, not Alt+Q";
   ASSERT_TRUE(RunX("xdotool key q"));
   EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << program->StandardError();
 }
