@@ -19,8 +19,7 @@ namespace {
 
 class MarkingHost : public HeadlessHost {
  public:
-  MarkingHost(std::vector<ScriptedKey> keys, std::vector<long> marks, std::vector<ReadMark>* out)
-      : HeadlessHost(std::move(keys)), marks_(std::move(marks)), out_(out) {}
+  MarkingHost(std::vector<long> marks, std::vector<ReadMark>* out) : marks_(std::move(marks)), out_(out) {}
 
   void CollectKeys(KeyQueue& queue, long readNumber) override {
     if (next_ < marks_.size() && marks_[next_] == readNumber) {
@@ -68,9 +67,7 @@ std::vector<ReadMark> RunToRead(Program program, long lastRead, const std::vecto
     if (name == "VELMO_KEYS") return keys;
     return std::nullopt;
   };
-  const HostFactory makeHost = [&](const Settings& settings) {
-    return std::make_unique<MarkingHost>(settings.keys, marks, &out);
-  };
+  const HostFactory makeHost = [&](const Settings&) { return std::make_unique<MarkingHost>(marks, &out); };
   void (*routine)() = velmo3::MainRoutine;
   if (program == Program::kVelmo1) routine = velmo1::MainRoutine;
   if (program == Program::kVelmo2) routine = velmo2::MainRoutine;

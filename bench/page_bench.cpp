@@ -26,7 +26,7 @@ constexpr int kCallsPerSample = 16;
 // Mode 9 on an unpaced headless machine, bound as current.
 class PageMachine {
  public:
-  PageMachine() : machine_("bench", std::make_unique<HeadlessHost>(std::vector<ScriptedKey>{}), Settings{}), binding_(machine_) {
+  PageMachine() : machine_("bench", std::make_unique<HeadlessHost>(), Settings{}), binding_(machine_) {
     SetScreenMode(9);
   }
 

@@ -108,7 +108,7 @@ void PlaceFont(const FuzzCase& fuzzCase) {
 void Draw(const FuzzCase& fuzzCase) {
   velmo::Settings settings;
   settings.host = velmo::HostKind::kHeadless;
-  velmo::Machine machine("fuzz", std::make_unique<velmo::HeadlessHost>(std::vector<velmo::ScriptedKey>{}), settings);
+  velmo::Machine machine("fuzz", std::make_unique<velmo::HeadlessHost>(), settings);
   velmo::MachineBinding binding(machine);
   try {
     velmo::SetScreenMode(12);

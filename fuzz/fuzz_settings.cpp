@@ -31,7 +31,16 @@ void TryParse(Parse parse) {
 }
 
 void CheckKeyScript(const std::vector<velmo::ScriptedKey>& script) {
-  for (const velmo::ScriptedKey& key : script) Check(key.readNumber >= 1 && !key.key.empty() && key.key.size() <= 2);
+  for (const velmo::ScriptedKey& key : script) {
+    Check(key.readNumber >= 1 && key.waitStep >= 0 && !key.key.empty() && key.key.size() <= 2);
+    // Every key has a name that stands for it again, as the key log writes it.
+    Check(velmo::KeyFromName(velmo::NameOfKey(key.key)) == key.key);
+  }
+}
+
+void CheckClock(const velmo::ClockSetting& clock) {
+  Check(clock.startHundredths >= 0 && clock.startHundredths < kHundredthsPerDay);
+  Check(velmo::ParseClockSetting(velmo::ClockSettingText(clock)).startHundredths == clock.startHundredths);
 }
 
 void CheckSnapshotPlan(const std::vector<velmo::SnapshotRequest>& plan) {
@@ -46,7 +55,8 @@ void CheckSpeed(const velmo::Speed& speed) { Check(!speed.paced || (speed.factor
 // The settings, in the order of the input's lines; missing lines are unset variables.
 velmo::EnvironmentLookup LinesAsEnvironment(const std::string& input) {
   static const char* const kNames[] = {"VELMO_HOST",  "VELMO_KEYS",  "VELMO_SNAP",
-                                       "VELMO_CLOCK", "VELMO_SPEED", "VELMO_TERMINAL_GRAPHICS"};
+                                       "VELMO_CLOCK", "VELMO_SPEED", "VELMO_TERMINAL_GRAPHICS",
+                                       "VELMO_KEYLOG"};
   std::vector<std::pair<std::string, std::string>> values;
   std::size_t begin = 0;
   for (const char* name : kNames) {
@@ -70,12 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data), size);
   TryParse([&] { velmo::ParseHostKind(input); });
   TryParse([&] { velmo::ParseTerminalGraphics(input); });
-  TryParse([&] { CheckKeyScript(velmo::ParseKeyScript(input)); });
+  TryParse([&] {
+    const velmo::KeyScript script = velmo::ParseKeyScript(input);
+    CheckKeyScript(script.keys);
+    Check(!script.stopAtStep || *script.stopAtStep >= 1);
+  });
   TryParse([&] { CheckSnapshotPlan(velmo::ParseSnapshotPlan(input)); });
   TryParse([&] {
     const long hundredths = velmo::ParseClock(input);
     Check(hundredths >= 0 && hundredths < kHundredthsPerDay);
   });
+  TryParse([&] { CheckClock(velmo::ParseClockSetting(input)); });
+  TryParse([&] { velmo::ParseKeyLogPath(input); });
   TryParse([&] { CheckSpeed(velmo::ParseSpeed(input)); });
   TryParse([&] { velmo::KeyFromName(input); });
   TryParse([&] {
@@ -83,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckKeyScript(settings.keys);
     CheckSnapshotPlan(settings.snapshots);
     if (settings.speed) CheckSpeed(*settings.speed);
+    Check(!(settings.fixedClockHundredths && settings.advancingClockHundredths));
   });
   return 0;
 }

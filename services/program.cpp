@@ -33,12 +33,13 @@ void CheckTarget(const char* setting, const std::string& path, std::vector<Setti
   }
 }
 
-// Every snapshot and the recording are tried before the display is touched: one that could never
+// Every snapshot, the recording and the key log are tried before the display is touched: one that could never
 // be written ends the run before it starts, not after it, each such target with its own line.
 std::vector<SettingError> UnwritableTargets(const Settings& settings) {
   std::vector<SettingError> failures;
   for (const SnapshotRequest& request : settings.snapshots) CheckTarget("VELMO_SNAP", request.path, failures);
   if (settings.recordPath) CheckTarget("VELMO_RECORD", *settings.recordPath, failures);
+  if (settings.keyLogPath) CheckTarget("VELMO_KEYLOG", *settings.keyLogPath, failures);
   return failures;
 }
 

@@ -1,10 +1,11 @@
-// Parsers of VELMO_HOST, VELMO_KEYS, VELMO_SNAP, VELMO_CLOCK, VELMO_TERMINAL_GRAPHICS, VELMO_SPEED
-// and VELMO_RECORD.
+// Parsers of VELMO_HOST, VELMO_KEYS, VELMO_SNAP, VELMO_CLOCK, VELMO_TERMINAL_GRAPHICS, VELMO_SPEED,
+// VELMO_RECORD and VELMO_KEYLOG.
 #include "settings.h"
 
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
@@ -23,6 +24,10 @@ constexpr const char* kClockSetting = "VELMO_CLOCK";
 constexpr const char* kTerminalGraphicsSetting = "VELMO_TERMINAL_GRAPHICS";
 constexpr const char* kSpeedSetting = "VELMO_SPEED";
 constexpr const char* kRecordSetting = "VELMO_RECORD";
+constexpr const char* kKeyLogSetting = "VELMO_KEYLOG";
+constexpr std::string_view kStopItem = "stop@";
+constexpr std::string_view kCharPrefix = "char-";
+constexpr std::string_view kScanPrefix = "scan-";
 
 std::vector<std::string> SplitItems(const std::string& value) {
   std::vector<std::string> items;
@@ -139,7 +144,35 @@ Kind Choose(const std::string& value, const std::array<Choice<Kind>, N>& choices
   throw SettingError(setting, "unknown " + std::string(what) + " '" + value + "' (" + names + ")");
 }
 
+// The code N of "char-N" or "scan-N": one to three digits, at most 255.
+std::optional<int> CodeAfter(std::string_view prefix, const std::string& lowerName) {
+  if (lowerName.size() <= prefix.size() || lowerName.size() > prefix.size() + 3 ||
+      lowerName.compare(0, prefix.size(), prefix) != 0) {
+    return std::nullopt;
+  }
+  const std::string_view digits = std::string_view(lowerName).substr(prefix.size());
+  if (!AllDigits(digits)) return std::nullopt;
+  int code = 0;
+  for (const char c : digits) code = code * 10 + (c - '0');
+  if (code > 255) return std::nullopt;
+  return code;
+}
+
 }  // namespace
+
+std::string NameOfKey(const std::string& key) {
+  for (const NamedKey& named : NamedKeys()) {
+    if (key == named.key) return named.name;
+  }
+  if (key.size() == 2 && key[0] == '\0') return std::string(kScanPrefix) + std::to_string(static_cast<unsigned char>(key[1]));
+  // A queue's key is one character or the two above; anything else has no name, and is written
+  // as the key no PC key gives.
+  if (key.size() != 1) return std::string(kScanPrefix) + "0";
+  const auto c = static_cast<unsigned char>(key[0]);
+  if (c > ' ' && c < 0x7F) return key;  // ',' and ':' are named above
+  if (c >= 1 && c <= 26) return std::string("ctrl-") + static_cast<char>('a' + c - 1);
+  return std::string(kCharPrefix) + std::to_string(c);
+}
 
 std::optional<std::string> KeyFromName(const std::string& name) {
   if (name.size() == 1) {
@@ -154,6 +187,12 @@ std::optional<std::string> KeyFromName(const std::string& name) {
   for (const NamedKey& named : NamedKeys()) {
     if (lower == named.name) return named.key;
   }
+  // Any key a host can give, for the key log: a character by its code (not 0, which only
+  // begins a two-character key), or a key without a character by its scan code.
+  if (const std::optional<int> code = CodeAfter(kCharPrefix, lower); code && *code != 0) {
+    return std::string(1, static_cast<char>(*code));
+  }
+  if (const std::optional<int> code = CodeAfter(kScanPrefix, lower)) return ExtendedKey(*code);
   return std::nullopt;
 }
 
@@ -178,23 +217,58 @@ TerminalGraphics ParseTerminalGraphics(const std::string& value) {
   return Choose(value, kWays, kTerminalGraphicsSetting, "way");
 }
 
-std::vector<ScriptedKey> ParseKeyScript(const std::string& value) {
-  std::vector<ScriptedKey> script;
+namespace {
+
+std::int64_t ParseStopStep(const std::string& item) {
+  const std::string_view digits = std::string_view(item).substr(kStopItem.size());
+  std::int64_t step = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), step);
+  if (digits.empty() || !AllDigits(digits) || error != std::errc{} || end != digits.data() + digits.size() || step < 1) {
+    throw SettingError(kKeysSetting, "item '" + item + "' needs a step from 1 to " +
+                                         std::to_string(std::numeric_limits<std::int64_t>::max()));
+  }
+  return step;
+}
+
+// The place of a key, "N" (read N) or "N+W" (read N, after W steps of the error ending's wait).
+ScriptedKey ParseKeyPlace(const std::string& item, std::string_view place) {
+  const std::size_t plus = place.find('+');
+  const ReadNumber readNumber = ParseReadNumber(place.substr(0, plus));
+  if (readNumber.problem == ReadNumber::Problem::kTooLarge) throw SettingError(kKeysSetting, TooLargeReadNumber(item));
+  if (readNumber.problem != ReadNumber::Problem::kNone) {
+    throw SettingError(kKeysSetting, "item '" + item + "' needs a read number from 1");
+  }
+  ScriptedKey key{readNumber.value, {}, 0};
+  if (plus == std::string_view::npos) return key;
+  const ReadNumber waitStep = ParseReadNumber(place.substr(plus + 1));
+  if (waitStep.problem != ReadNumber::Problem::kNone) {
+    throw SettingError(kKeysSetting, "item '" + item + "' needs a wait step from 1 after its '+'");
+  }
+  key.waitStep = waitStep.value;
+  return key;
+}
+
+}  // namespace
+
+KeyScript ParseKeyScript(const std::string& value) {
+  KeyScript script;
   if (value.empty()) return script;
   for (const std::string& item : SplitItems(value)) {
+    if (item.compare(0, kStopItem.size(), kStopItem) == 0) {
+      if (script.stopAtStep) throw SettingError(kKeysSetting, "item '" + item + "' is a second stop");
+      script.stopAtStep = ParseStopStep(item);
+      continue;
+    }
     const std::size_t colon = item.find(':');
     if (colon == std::string::npos) {
       throw SettingError(kKeysSetting, "item '" + item + "' is not N:KEY");
     }
-    const ReadNumber readNumber = ParseReadNumber(std::string_view(item).substr(0, colon));
-    if (readNumber.problem == ReadNumber::Problem::kTooLarge) throw SettingError(kKeysSetting, TooLargeReadNumber(item));
-    if (readNumber.problem != ReadNumber::Problem::kNone) {
-      throw SettingError(kKeysSetting, "item '" + item + "' needs a read number from 1");
-    }
+    ScriptedKey scripted = ParseKeyPlace(item, std::string_view(item).substr(0, colon));
     const std::string name = item.substr(colon + 1);
     std::optional<std::string> key = KeyFromName(name);
     if (!key) throw SettingError(kKeysSetting, "unknown key '" + name + "' in item '" + item + "'");
-    script.push_back({readNumber.value, std::move(*key)});
+    scripted.key = std::move(*key);
+    script.keys.push_back(std::move(scripted));
   }
   return script;
 }
@@ -232,26 +306,48 @@ std::vector<SnapshotRequest> ParseSnapshotPlan(const std::string& value) {
   return plan;
 }
 
-long ParseClock(const std::string& value) {
-  const auto bad = [&] {
-    return SettingError(kClockSetting, "'" + value + "' is not a time of day HH:MM:SS.hh");
-  };
-  if (value.size() != 11 || value[2] != ':' || value[5] != ':' || value[8] != '.') throw bad();
-  const auto field = [&](std::size_t at, long limit) {
+namespace {
+
+// HH:MM:SS.hh in hundredths since midnight, or nullopt.
+std::optional<long> ParseTimeOfDay(std::string_view value) {
+  if (value.size() != 11 || value[2] != ':' || value[5] != ':' || value[8] != '.') return std::nullopt;
+  long hundredths = 0;
+  static constexpr std::array<std::pair<std::size_t, long>, 4> kFields{{{0, 23}, {3, 59}, {6, 59}, {9, 99}}};
+  static constexpr std::array<long, 4> kScales{60, 60, 100, 1};
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    const auto [at, limit] = kFields[i];
     const char high = value[at];
     const char low = value[at + 1];
-    if (!std::isdigit(static_cast<unsigned char>(high)) || !std::isdigit(static_cast<unsigned char>(low))) {
-      throw bad();
-    }
+    if (!std::isdigit(static_cast<unsigned char>(high)) || !std::isdigit(static_cast<unsigned char>(low))) return std::nullopt;
     const long number = (high - '0') * 10 + (low - '0');
-    if (number > limit) throw bad();
-    return number;
-  };
-  const long hours = field(0, 23);
-  const long minutes = field(3, 59);
-  const long seconds = field(6, 59);
-  const long hundredths = field(9, 99);
-  return ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths;
+    if (number > limit) return std::nullopt;
+    hundredths = (hundredths + number) * kScales[i];
+  }
+  return hundredths;
+}
+
+}  // namespace
+
+long ParseClock(const std::string& value) {
+  if (const std::optional<long> hundredths = ParseTimeOfDay(value)) return *hundredths;
+  throw SettingError(kClockSetting, "'" + value + "' is not a time of day HH:MM:SS.hh");
+}
+
+ClockSetting ParseClockSetting(const std::string& value) {
+  const bool advancing = !value.empty() && value.back() == '+';
+  const std::string_view time = std::string_view(value).substr(0, value.size() - (advancing ? 1 : 0));
+  if (const std::optional<long> hundredths = ParseTimeOfDay(time)) return {*hundredths, advancing};
+  throw SettingError(kClockSetting, "'" + value +
+                                        "' is not a time of day HH:MM:SS.hh (fixed) or HH:MM:SS.hh+ "
+                                        "(advancing with the machine clock)");
+}
+
+std::string ClockSettingText(const ClockSetting& clock) {
+  const long h = clock.startHundredths;
+  char text[64];
+  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld.%02ld%s", h / 360000 % 24, h / 6000 % 60, h / 100 % 60, h % 100,
+                clock.advancing ? "+" : "");
+  return text;
 }
 
 Speed ParseSpeed(const std::string& value) {
@@ -294,17 +390,30 @@ std::string ParseRecordPath(const std::string& value) {
   return value;
 }
 
+std::string ParseKeyLogPath(const std::string& value) {
+  if (value.empty()) throw SettingError(kKeyLogSetting, "needs the path of the file to write the keys to");
+  return value;
+}
+
 Settings ReadSettings(const EnvironmentLookup& environment) {
   Settings settings;
   if (const auto host = environment(kHostSetting)) settings.host = ParseHostKind(*host);
-  if (const auto keys = environment(kKeysSetting)) settings.keys = ParseKeyScript(*keys);
+  if (const auto keys = environment(kKeysSetting)) {
+    KeyScript script = ParseKeyScript(*keys);
+    settings.keys = std::move(script.keys);
+    settings.stopAtStep = script.stopAtStep;
+  }
   if (const auto snap = environment(kSnapSetting)) settings.snapshots = ParseSnapshotPlan(*snap);
-  if (const auto clock = environment(kClockSetting)) settings.fixedClockHundredths = ParseClock(*clock);
+  if (const auto clock = environment(kClockSetting)) {
+    const ClockSetting setting = ParseClockSetting(*clock);
+    (setting.advancing ? settings.advancingClockHundredths : settings.fixedClockHundredths) = setting.startHundredths;
+  }
   if (const auto graphics = environment(kTerminalGraphicsSetting)) {
     settings.terminalGraphics = ParseTerminalGraphics(*graphics);
   }
   if (const auto speed = environment(kSpeedSetting)) settings.speed = ParseSpeed(*speed);
   if (const auto record = environment(kRecordSetting)) settings.recordPath = ParseRecordPath(*record);
+  if (const auto keyLog = environment(kKeyLogSetting)) settings.keyLogPath = ParseKeyLogPath(*keyLog);
   return settings;
 }
 

@@ -2,6 +2,7 @@
 // SettingError naming the setting.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,10 +17,26 @@ enum class SnapshotFormat { kPng, kText };
 // How the terminal host draws the graphics modes: auto asks the terminal what it can show.
 enum class TerminalGraphics { kAuto, kBlocks, kSextants, kSixel, kKitty };
 
-// One key of the headless keyboard script: it becomes waiting just before read `readNumber`.
+// One key of the keyboard script: it becomes waiting just before read `readNumber`, or, with
+// `waitStep`, after that many steps of the error ending's wait at that read.
 struct ScriptedKey {
   long readNumber = 0;
   std::string key;
+  long waitStep = 0;
+};
+
+// VELMO_KEYS: the keys, and the step at which the run is to be ended as from outside (a key log
+// of a run ended by a signal, a lost device or a closed window says where).
+struct KeyScript {
+  std::vector<ScriptedKey> keys;
+  std::optional<std::int64_t> stopAtStep;
+};
+
+// VELMO_CLOCK: the time of day in hundredths since midnight, fixed or advancing with the
+// machine clock from there.
+struct ClockSetting {
+  long startHundredths = 0;
+  bool advancing = false;
 };
 
 struct SnapshotRequest {
@@ -32,11 +49,14 @@ struct SnapshotRequest {
 struct Settings {
   HostKind host = HostKind::kAuto;
   std::vector<ScriptedKey> keys;
+  std::optional<std::int64_t> stopAtStep;  // VELMO_KEYS' stop@STEP
   std::vector<SnapshotRequest> snapshots;
-  std::optional<long> fixedClockHundredths;  // VELMO_CLOCK
+  std::optional<long> fixedClockHundredths;      // VELMO_CLOCK=HH:MM:SS.hh
+  std::optional<long> advancingClockHundredths;  // VELMO_CLOCK=HH:MM:SS.hh+
   TerminalGraphics terminalGraphics = TerminalGraphics::kAuto;  // VELMO_TERMINAL_GRAPHICS
   std::optional<Speed> speed;                // VELMO_SPEED; unset: the host's default
   std::optional<std::string> recordPath;     // VELMO_RECORD
+  std::optional<std::string> keyLogPath;     // VELMO_KEYLOG
 };
 
 // Returns the value of an environment variable, or nullopt when unset.
@@ -47,15 +67,26 @@ Settings ReadSettings(const EnvironmentLookup& environment);
 
 // The parsers of the single settings, each throwing SettingError for a bad value.
 HostKind ParseHostKind(const std::string& value);
-std::vector<ScriptedKey> ParseKeyScript(const std::string& value);
+KeyScript ParseKeyScript(const std::string& value);
 std::vector<SnapshotRequest> ParseSnapshotPlan(const std::string& value);
+// The fixed form only, HH:MM:SS.hh.
 long ParseClock(const std::string& value);
+// Either form: HH:MM:SS.hh, or HH:MM:SS.hh+ for a time that advances with the machine clock.
+ClockSetting ParseClockSetting(const std::string& value);
+// The setting's text, as ParseClockSetting reads it.
+std::string ClockSettingText(const ClockSetting& clock);
 TerminalGraphics ParseTerminalGraphics(const std::string& value);
 // "max" (unpaced) or a decimal factor from 0.1 to 1000 ("1" is the reference PC).
 Speed ParseSpeed(const std::string& value);
 // The path of a GIF recording: not empty, ending in ".gif".
 std::string ParseRecordPath(const std::string& value);
-// The key that a key name of the script stands for ("esc", "f1", "ctrl-A", "x", ...).
+// The path of a key log: not empty.
+std::string ParseKeyLogPath(const std::string& value);
+// The key that a key name of the script stands for ("esc", "f1", "ctrl-A", "x", "char-200",
+// "scan-133", ...).
 std::optional<std::string> KeyFromName(const std::string& name);
+// A name of the script for any key (one character, or 0 and a scan code), which KeyFromName
+// gives back.
+std::string NameOfKey(const std::string& key);
 
 }  // namespace velmo

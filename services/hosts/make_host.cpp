@@ -44,12 +44,12 @@ std::unique_ptr<Host> MakeHost(const Settings& settings) {
   switch (settings.host) {
     case HostKind::kHeadless:
       // Every program waits for a key: without a script it would run for ever, saying nothing.
-      if (settings.keys.empty()) {
+      if (settings.keys.empty() && !settings.stopAtStep) {
         throw SettingError(kKeysSetting,
                            "a headless run needs the keys it is to read, such as VELMO_KEYS=100:q "
                            "(q at the 100th keyboard read); without them it would never end");
       }
-      return std::make_unique<HeadlessHost>(settings.keys);
+      return std::make_unique<HeadlessHost>();
     case HostKind::kTerminal:
       return MakeTerminalHost(settings);
     case HostKind::kWindow: {

@@ -21,6 +21,8 @@ class KeyQueue {
   void Clear() { keys_.clear(); }
   [[nodiscard]] bool Empty() const { return keys_.empty(); }
   [[nodiscard]] std::size_t Size() const { return keys_.size(); }
+  // The key `index` places from the oldest (index < Size()).
+  [[nodiscard]] const std::string& At(std::size_t index) const { return keys_[index]; }
 
  private:
   std::deque<std::string> keys_;

@@ -21,6 +21,7 @@ namespace {
 
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 constexpr const char* kSnapshotSetting = "VELMO_SNAP";
+constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
 
 std::string PaddedProgramName(const std::string& name) {
   std::string padded = name;
@@ -44,12 +45,25 @@ Machine::Machine(std::string programName, std::unique_ptr<Host> host, const Sett
       host_(std::move(host)),
       snapshots_(settings.snapshots),
       fixedClockHundredths_(settings.fixedClockHundredths),
+      advancingClockHundredths_(settings.advancingClockHundredths),
+      script_(settings.keys),
+      stopAtStep_(settings.stopAtStep.value_or(0)),
       snapshotsTaken_(settings.snapshots.size(), false) {
   host_->Open(programName_);
   host_->UseControls(controls);
   clock.Start(host_->Now());
   clock.SetAlarm(&Machine::RefreshAlarm, this);
   ArmNextRefresh();
+  if (settings.keyLogPath) StartKeyLog(*settings.keyLogPath);
+}
+
+// A logged run's time of day must be one its replay can give again: without a clock setting it
+// starts at the real time and advances with the machine clock, and the log says where it started.
+void Machine::StartKeyLog(const std::string& path) {
+  if (!fixedClockHundredths_ && !advancingClockHundredths_) advancingClockHundredths_ = host_->TimeOfDayHundredths();
+  const ClockSetting clockSetting = fixedClockHundredths_ ? ClockSetting{*fixedClockHundredths_, false}
+                                                          : ClockSetting{*advancingClockHundredths_, true};
+  keyLog_.emplace(path, clockSetting);
 }
 
 void Machine::Observe(std::unique_ptr<PictureObserver> observer) {
@@ -68,6 +82,10 @@ Machine::~Machine() {
 
 long Machine::TimeOfDayHundredths() const {
   if (fixedClockHundredths_) return *fixedClockHundredths_;
+  if (advancingClockHundredths_) {
+    const auto sinceStart = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::centi>>(clock.Elapsed());
+    return static_cast<long>((*advancingClockHundredths_ + sinceStart.count() % kHundredthsPerDay) % kHundredthsPerDay);
+  }
   return host_->TimeOfDayHundredths();
 }
 
@@ -107,16 +125,29 @@ void Machine::HonourControls() {
   }
 }
 
+// A pause takes no step of the run, so a replay, which has none, is ended where this run was. The
+// keys typed meanwhile reach the program at the next collect and are logged there; but in the
+// error ending's wait, a key typed once a step's keys are in ends the wait at that step.
 void Machine::WaitWhilePaused() {
+  const std::int64_t stepsBefore = steps_;
   while (controls.Paused()) {
     ShowHostNow();
     const bool keyCanCome = host_->WaitForKey();
+    steps_ = stepsBefore;
     EndIfRequested();
-    if (!keyCanCome) return;  // nothing could ever resume it
+    if (!keyCanCome) break;  // nothing could ever resume it
+    const std::size_t waiting = keys.Size();
     host_->CollectKeys(keys, keyboardReads_);
+    if (!inWait_) {
+      NoteKeys(waiting, keyboardReads_ + 1, 0);
+    } else {
+      NoteKeys(waiting, keyboardReads_, waitStepCollected_ ? waitSteps_ : waitSteps_ + 1);
+    }
+    steps_ = stepsBefore;
     EndIfRequested();
-    if (host_->CloseRequested()) End(0);
+    EndIfCloseRequested();
   }
+  steps_ = stepsBefore;
 }
 
 // A request that comes while the read waits for real time ends the run before the read counts.
@@ -127,9 +158,9 @@ void Machine::BeginKeyboardRead() {
   EndIfRequested();
   ++keyboardReads_;
   TakeSnapshots(false);
-  host_->CollectKeys(keys, keyboardReads_);
+  CollectWaitingKeys();
   EndIfRequested();
-  if (host_->CloseRequested()) End(0);
+  EndIfCloseRequested();
   if (host_->WantsPictureAtRead(keyboardReads_)) ShowHostNow();
 }
 
@@ -144,9 +175,14 @@ void Machine::RefreshAlarm(void* machine, EmulatedDuration at) { static_cast<Mac
 // A charge may cross several refreshes (a mode set, a page cleared); the picture cannot change
 // between them, so it is shown once, at the first. Paced, real time is caught up only where the
 // picture changed: a refresh that shows nothing new costs no wake-up.
+// The look for an end is taken whoever looks, so a run's steps are the same on every host.
 void Machine::Refresh(EmulatedDuration at) {
   ArmNextRefresh();
-  if (ending_ || !AnyoneLooks()) return;
+  if (ending_) return;
+  if (!AnyoneLooks()) {
+    EndIfRequested();
+    return;
+  }
   if (UpdatePicture(at) && host_->ShowsPictures()) Pace();
   EndIfRequested();
   PresentPicture(at);
@@ -213,15 +249,19 @@ std::string Machine::AwaitKey() {
   Pace();
   host_->CollectKeys(keys, keyboardReads_);
   keys.Clear();
+  if (keyLog_) keyLog_->Forget(keyboardReads_ + 1, 0);  // typed in a pause just before: dropped
   waitSteps_ = 0;
   BeginKeyboardRead();
+  inWait_ = true;
   while (keys.Empty() && KeysCanArrive()) {
+    waitStepCollected_ = false;
     WaitOneRefresh();
     ++waitSteps_;
     CollectWaitingKeys();
+    waitStepCollected_ = true;
     if (controls.Changes() != controlsSeen_) HonourControls();
     EndIfRequested();
-    if (host_->CloseRequested()) End(0);
+    EndIfCloseRequested();
   }
   return keys.Take();
 }
@@ -235,12 +275,30 @@ void Machine::WaitOneRefresh() {
 
 // Flat out, the host's own wait (tens of milliseconds, less when a key comes) sets the pace of
 // the refreshes; a host without a keyboard (headless) has nothing more to give.
+// A key the script places further into the wait is sure to come: no host wait for it.
 bool Machine::KeysCanArrive() {
+  if (script_.HasPendingAt(keyboardReads_)) return true;
   if (!host_->HasKeyboard()) return false;
   return clock.PaceSpeed().paced || host_->WaitForKey();
 }
 
-void Machine::CollectWaitingKeys() { host_->CollectKeys(keys, keyboardReads_); }
+void Machine::CollectWaitingKeys() {
+  const std::size_t waiting = keys.Size();
+  script_.Collect(keys, keyboardReads_, waitSteps_);
+  host_->CollectKeys(keys, keyboardReads_);
+  NoteKeys(waiting, keyboardReads_, waitSteps_);
+}
+
+void Machine::NoteKeys(std::size_t from, long readNumber, long waitStep) {
+  if (!keyLog_) return;
+  for (std::size_t i = from; i < keys.Size(); ++i) keyLog_->Note(readNumber, waitStep, keys.At(i));
+}
+
+void Machine::EndIfCloseRequested() {
+  if (!host_->CloseRequested()) return;
+  if (keyLog_) keyLog_->NoteStop(steps_);
+  End(0);
+}
 
 void Machine::ErrorEnding(const std::string& errorText) {
   const std::string line = errorText + " in module " + PaddedProgramName(programName_) +
@@ -298,7 +356,18 @@ void Machine::FinishOutputs() {
   files.CloseAll();
   FinishObservers();
   observers_.clear();
+  FinishKeyLog();
   outputsFinished_ = true;
+}
+
+void Machine::FinishKeyLog() {
+  if (!keyLog_) return;
+  try {
+    keyLog_->Write();
+  } catch (const SettingError& error) {
+    NoteOutputFailure(error.what());
+  }
+  keyLog_.reset();
 }
 
 void Machine::ReportEnding() const {
@@ -331,13 +400,18 @@ void Machine::EndForFailure(const std::string& line) {
   End(kOutputFailureStatus);
 }
 
+// A scripted stop ends the replay where the logged run was ended, as EndProgram does.
 void Machine::EndOnRequest() {
   if (ending_) return;
+  if (keyLog_) keyLog_->NoteStop(steps_);
+  if (!EndRequested()) End(0);
   const int signalNumber = RequestedSignal();
   End(signalNumber != 0 ? 128 + signalNumber : kLostDeviceStatus);
 }
 
+// The device went inside a host call, after the last step looked at: the replay stops at the next.
 void Machine::EndWithoutHost() {
+  if (keyLog_ && !ending_) keyLog_->NoteStop(steps_ + 1);
   NoteStatus(RequestedSignal() != 0 ? 128 + RequestedSignal() : kLostDeviceStatus);
   ending_ = true;
   try {

@@ -14,7 +14,9 @@
 #include "hosts/host.h"
 #include "machine/clock.h"
 #include "machine/end_request.h"
+#include "machine/key_log.h"
 #include "machine/key_queue.h"
+#include "machine/key_script.h"
 #include "machine/picture_observer.h"
 #include "machine/run_controls.h"
 #include "settings.h"
@@ -53,9 +55,12 @@ class Machine {
   // Counts one screen operation; the count is the "address" an error ending reports.
   void CountOperation() { ++operationCount_; }
   // Ends the run at once when a signal or the host asked for it (see end_request.h): looked at
-  // by every operation, keyboard read and wait, so that a program busy drawing ends too.
+  // by every operation, keyboard read, refresh and wait, so that a program busy drawing ends
+  // too. Each look is a step of the run, counted alike on every host and at every speed, so a
+  // key log can say at which step a run was ended and its replay ends there too.
   void EndIfRequested() {
-    if (EndRequested()) [[unlikely]] EndOnRequest();
+    ++steps_;
+    if (EndRequested() || steps_ == stopAtStep_) [[unlikely]] EndOnRequest();
   }
   [[nodiscard]] std::uint32_t OperationCount() const { return operationCount_; }
 
@@ -106,8 +111,13 @@ class Machine {
   void ShowHostNow();
   // Whether a key may still come for the error ending's wait.
   [[nodiscard]] bool KeysCanArrive();
-  // The host's keys that arrived, into the keyboard buffer.
+  // The scripted keys due at this read and wait step, then the host's keys that arrived, into
+  // the keyboard buffer; the key log notes what the buffer took.
   void CollectWaitingKeys();
+  // Logs the keys the buffer took from place `from` on, as taken at that read and wait step.
+  void NoteKeys(std::size_t from, long readNumber, long waitStep);
+  // The window was closed: the run ends as EndProgram does, at a step the key log notes.
+  void EndIfCloseRequested();
   void TakeSnapshots(bool atEnd);
   std::string AwaitKey();
   void RestoreStartupDisplay();
@@ -120,6 +130,9 @@ class Machine {
   // failure noted, none keeping the others from being written. Once.
   void FinishOutputs();
   void NoteUnreachedSnapshots();
+  void StartKeyLog(const std::string& path);
+  // Writes the key log, noting a failure like the other outputs'. Once.
+  void FinishKeyLog();
   // The error ending's message, then each failure, on standard error.
   void ReportEnding() const;
 
@@ -130,6 +143,13 @@ class Machine {
   std::uint64_t shownVersion_ = 0;  // the picture's version at the last refresh
   std::vector<SnapshotRequest> snapshots_;
   std::optional<long> fixedClockHundredths_;
+  std::optional<long> advancingClockHundredths_;  // the time of day when the machine clock was 0
+  KeyScriptPlayer script_;
+  std::optional<KeyLog> keyLog_;
+  std::int64_t steps_ = 0;
+  std::int64_t stopAtStep_ = 0;  // 0: none (steps count from 1)
+  bool inWait_ = false;          // the error ending's wait has begun (its read collected)
+  bool waitStepCollected_ = false;  // in the wait: its current step's keys are collected
   std::string pendingMessage_;  // the error ending's line, for standard error after the restore
   std::vector<std::string> failures_;  // the outputs' failures, in order, said after the restore
   std::vector<bool> snapshotsTaken_;   // by request

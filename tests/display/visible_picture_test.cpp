@@ -310,7 +310,7 @@ class PhaseWatcher : public PictureObserver {
 // refresh period, with the cursor toggling at refreshes 8, 16, 24, 32 and the blinking
 // characters at 16 and 32.
 TEST(MachinePictureTest, BlinksByTheMachineClock) {
-  Machine machine("velmo-test", std::make_unique<HeadlessHost>(std::vector<ScriptedKey>{}), Settings{});
+  Machine machine("velmo-test", std::make_unique<HeadlessHost>(), Settings{});
   MachineBinding binding(machine);
   std::vector<BlinkPhase> phases;
   machine.Observe(std::make_unique<PhaseWatcher>(phases));

@@ -107,8 +107,7 @@ TEST(MachineClockTest, ALagOfExactlyTheResyncLagIsStillCaughtUp) {
 // A headless host whose clock is the test's: sleeping moves it on at once.
 class FakeClockHost : public HeadlessHost {
  public:
-  FakeClockHost(std::vector<ScriptedKey> keys, RealClock::time_point* now, std::vector<RealClock::time_point>* sleeps)
-      : HeadlessHost(std::move(keys)), now_(now), sleeps_(sleeps) {}
+  FakeClockHost(RealClock::time_point* now, std::vector<RealClock::time_point>* sleeps) : now_(now), sleeps_(sleeps) {}
   [[nodiscard]] Clock::time_point Now() const override { return *now_; }
   void SleepUntil(Clock::time_point wakeUp) override {
     sleeps_->push_back(wakeUp);
@@ -123,17 +122,18 @@ class FakeClockHost : public HeadlessHost {
 class PacedMachine {
  public:
   explicit PacedMachine(std::optional<Speed> speed, std::vector<ScriptedKey> keys = {})
-      : machine_("test", std::make_unique<FakeClockHost>(std::move(keys), &now, &sleeps), WithSpeed(speed)),
+      : machine_("test", std::make_unique<FakeClockHost>(&now, &sleeps), WithSpeed(speed, std::move(keys))),
         binding_(machine_) {}
   Machine& machine() { return machine_; }
   RealClock::time_point now = kStart;
   std::vector<RealClock::time_point> sleeps;
 
  private:
-  static Settings WithSpeed(std::optional<Speed> speed) {
+  static Settings WithSpeed(std::optional<Speed> speed, std::vector<ScriptedKey> keys) {
     Settings settings;
     settings.host = HostKind::kHeadless;
     settings.speed = speed;
+    settings.keys = std::move(keys);
     return settings;
   }
   Machine machine_;
@@ -218,7 +218,7 @@ class QuietHost : public Host {
 };
 
 TEST(SpeedSettingTest, TheHeadlessHostRunsFlatOutAndAShowingHostAtTheReferencePace) {
-  EXPECT_EQ(DefaultSpeed(HeadlessHost({})), Speed::Unpaced());
+  EXPECT_EQ(DefaultSpeed(HeadlessHost()), Speed::Unpaced());
   EXPECT_EQ(DefaultSpeed(QuietHost()), Speed::Times(1));
 }
 

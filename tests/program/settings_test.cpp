@@ -13,7 +13,7 @@ namespace velmo {
 namespace {
 
 TEST(KeyScriptTest, ParsesCharactersNamesAndRepeatedReads) {
-  const auto script = ParseKeyScript("3:a,3:space,7:F1,7:ctrl-C,9:enter,9:esc,10:comma,10:colon,11:del,12:backspace");
+  const auto script = ParseKeyScript("3:a,3:space,7:F1,7:ctrl-C,9:enter,9:esc,10:comma,10:colon,11:del,12:backspace").keys;
   const std::vector<std::pair<long, std::string>> expected{
       {3, "a"},  {3, " "},    {7, ExtendedKey(59)}, {7, "\x03"}, {9, "\r"}, {9, "\x1b"},
       {10, ","}, {10, ":"}, {11, ExtendedKey(83)}, {12, "\b"}};

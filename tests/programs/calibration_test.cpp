@@ -27,8 +27,7 @@ using Microseconds = std::chrono::duration<double, std::micro>;
 // A headless host that notes the machine clock as each keyboard read begins.
 class ClockNotingHost : public HeadlessHost {
  public:
-  ClockNotingHost(std::vector<ScriptedKey> keys, std::vector<EmulatedDuration>& times)
-      : HeadlessHost(std::move(keys)), times_(times) {}
+  explicit ClockNotingHost(std::vector<EmulatedDuration>& times) : times_(times) {}
   void CollectKeys(KeyQueue& queue, long readNumber) override {
     if (static_cast<std::size_t>(readNumber) > times_.size()) times_.push_back(CurrentMachine().clock.Elapsed());
     HeadlessHost::CollectKeys(queue, readNumber);
@@ -48,9 +47,7 @@ std::vector<EmulatedDuration> ReadTimes(const char* name, void (*routine)(), lon
     if (found == settings.end()) return std::nullopt;
     return found->second;
   };
-  const HostFactory makeHost = [&times](const Settings& read) {
-    return std::make_unique<ClockNotingHost>(read.keys, times);
-  };
+  const HostFactory makeHost = [&times](const Settings&) { return std::make_unique<ClockNotingHost>(times); };
   EXPECT_EQ(RunProgram(name, routine, makeHost, environment), 0);
   return times;
 }

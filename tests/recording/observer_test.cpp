@@ -89,7 +89,7 @@ class PictureRecorderTest : public ::testing::Test {
     settings.host = HostKind::kHeadless;
     settings.recordPath = path_;
     std::unique_ptr<PictureObserver> recorder = MakeRecorder(settings);
-    Machine machine("test", std::make_unique<HeadlessHost>(std::vector<ScriptedKey>{}), settings);
+    Machine machine("test", std::make_unique<HeadlessHost>(), settings);
     machine.Observe(std::move(recorder));
     MachineBinding binding(machine);
     return RunOnMachine(machine, routine);

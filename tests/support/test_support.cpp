@@ -27,7 +27,7 @@ Settings HeadlessMachine::WithKeys(Settings settings, const std::vector<Scripted
 }
 
 HeadlessMachine::HeadlessMachine(const std::vector<ScriptedKey>& keys, const Settings& settings)
-    : machine_("test", std::make_unique<HeadlessHost>(keys), WithKeys(settings, keys)), binding_(machine_) {}
+    : machine_("test", std::make_unique<HeadlessHost>(), WithKeys(settings, keys)), binding_(machine_) {}
 
 void EnterGraphicsMode(int mode) { SetScreenMode(static_cast<Int16>(mode)); }
 

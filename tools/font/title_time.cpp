@@ -60,7 +60,7 @@ TitleDrawing DrawTitle(const std::vector<std::uint8_t>& bytes) {
   const MemoryFile font(bytes);
   velmo::Settings settings;
   settings.host = velmo::HostKind::kHeadless;
-  velmo::Machine machine("velmo3", std::make_unique<velmo::HeadlessHost>(std::vector<velmo::ScriptedKey>{}), settings);
+  velmo::Machine machine("velmo3", std::make_unique<velmo::HeadlessHost>(), settings);
   velmo::MachineBinding binding(machine);
   TitleDrawing drawing;
   velmo::SetScreenMode(12);

@@ -21,14 +21,12 @@ std::string KeyFromSlot(std::int32_t slot) {
 
 }  // namespace
 
-BrowserHost::BrowserHost(BrowserBridge& bridge, std::vector<ScriptedKey> script)
-    : bridge_(bridge), presenter_(bridge), scriptPlayer_(std::move(script)) {}
+BrowserHost::BrowserHost(BrowserBridge& bridge) : bridge_(bridge), presenter_(bridge) {}
 
 void BrowserHost::CollectKeys(KeyQueue& queue, long readNumber) {
   LetPageRun();
   lastRead_ = readNumber;
   bridge_.keyboardReads.store(static_cast<std::int32_t>(readNumber));
-  scriptPlayer_.CollectKeys(queue, readNumber);
   const std::int32_t written = bridge_.keysWritten.load();
   std::int32_t taken = bridge_.keysTaken.load();
   for (; taken != written; ++taken) {

@@ -4,22 +4,17 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "browser_bridge.h"
 #include "frame_presenter.h"
 #include "hosts/controls.h"
 #include "hosts/host.h"
-#include "hosts/headless/host.h"
-#include "settings.h"
 
 namespace velmo {
 
 class BrowserHost : public Host {
  public:
-  // `script` is a keyboard script as for the headless host (from the page's address), played
-  // on top of the live keyboard so that a run in the page can be repeated exactly.
-  BrowserHost(BrowserBridge& bridge, std::vector<ScriptedKey> script);
+  explicit BrowserHost(BrowserBridge& bridge);
 
   void Open(const std::string&) override {}
   void Show(const VisiblePicture& picture) override;
@@ -41,7 +36,6 @@ class BrowserHost : public Host {
   BrowserBridge& bridge_;
   FramePresenter presenter_;
   HostControls controls_;
-  HeadlessHost scriptPlayer_;  // plays the keyboard script as the headless host does
   long lastRead_ = 0;
   const VisiblePicture* shown_ = nullptr;  // the machine's picture, seen at the last Show
   bool closed_ = false;

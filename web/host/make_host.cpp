@@ -23,7 +23,10 @@ std::unique_ptr<Host> MakeHost(const Settings& settings) {
   if (!settings.snapshots.empty()) {
     throw SettingError("VELMO_SNAP", "snapshots are not available in the browser: it has no folder to write them to");
   }
-  return std::make_unique<BrowserHost>(Bridge(), settings.keys);
+  if (settings.keyLogPath) {
+    throw SettingError("VELMO_KEYLOG", "a key log is not available in the browser: it has no folder to write it to");
+  }
+  return std::make_unique<BrowserHost>(Bridge());
 }
 
 }  // namespace velmo
