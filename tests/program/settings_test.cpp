@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <tuple>
 
 #include "errors.h"
 #include "machine/key_queue.h"
@@ -138,6 +139,137 @@ TEST(ClockSettingTest, GivesHundredthsSinceMidnight) {
   EXPECT_EQ(ParseClock("00:00:00.00"), 0);
   EXPECT_EQ(ParseClock("23:59:59.99"), 8639999);
   EXPECT_EQ(ParseClock("01:02:03.04"), 372304);
+}
+
+// Both forms of VELMO_CLOCK through ReadSettings, and what is refused: "" for accepted.
+struct ClockCase {
+  const char* name;
+  const char* value;
+  std::optional<long> fixed;
+  std::optional<long> advancing;
+};
+
+class ClockForms : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockForms, AreReadOrRefused) {
+  const ClockCase& c = GetParam();
+  const std::string value = c.value;
+  const EnvironmentLookup environment = [&value](const std::string& name) -> std::optional<std::string> {
+    if (name == "VELMO_CLOCK") return value;
+    return std::nullopt;
+  };
+  if (!c.fixed && !c.advancing) {
+    try {
+      ReadSettings(environment);
+      ADD_FAILURE() << "accepted";
+    } catch (const SettingError& error) {
+      EXPECT_EQ(std::string(error.what()), "VELMO_CLOCK: '" + value +
+                                               "' is not a time of day HH:MM:SS.hh (fixed) or HH:MM:SS.hh+ "
+                                               "(advancing with the machine clock)");
+    }
+    return;
+  }
+  const Settings settings = ReadSettings(environment);
+  EXPECT_EQ(settings.fixedClockHundredths, c.fixed);
+  EXPECT_EQ(settings.advancingClockHundredths, c.advancing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockForms,
+    ::testing::Values(ClockCase{"Fixed", "01:02:03.04", 372304, std::nullopt},
+                      ClockCase{"Advancing", "01:02:03.04+", std::nullopt, 372304},
+                      ClockCase{"AdvancingFromMidnight", "00:00:00.00+", std::nullopt, 0},
+                      ClockCase{"AdvancingFromTheLastHundredth", "23:59:59.99+", std::nullopt, 8639999},
+                      ClockCase{"PlusAlone", "+", std::nullopt, std::nullopt},
+                      ClockCase{"Empty", "", std::nullopt, std::nullopt},
+                      ClockCase{"TwoPluses", "01:02:03.04++", std::nullopt, std::nullopt},
+                      ClockCase{"PlusInFront", "+01:02:03.04", std::nullopt, std::nullopt},
+                      ClockCase{"SpaceBeforePlus", "01:02:03.04 +", std::nullopt, std::nullopt},
+                      ClockCase{"MinusInstead", "01:02:03.04-", std::nullopt, std::nullopt},
+                      ClockCase{"HourPastTheDay", "24:00:00.00+", std::nullopt, std::nullopt},
+                      ClockCase{"MinutePastTheHour", "12:60:00.00+", std::nullopt, std::nullopt},
+                      ClockCase{"NoHundredths", "12:00:00+", std::nullopt, std::nullopt},
+                      ClockCase{"SignedField", "12:00:+1.00", std::nullopt, std::nullopt}),
+    testing::CaseName());
+
+TEST(ClockSettingTest, TextIsTheSettingReadBack) {
+  EXPECT_EQ(ClockSettingText({372304, true}), "01:02:03.04+");
+  EXPECT_EQ(ClockSettingText({8639999, false}), "23:59:59.99");
+  EXPECT_EQ(ClockSettingText({0, true}), "00:00:00.00+");
+}
+
+TEST(KeyScriptTest, PlacesKeysInAWaitAndReadsAStop) {
+  const KeyScript script = ParseKeyScript("4:x,4+12:enter,5+1:char-200,stop@98765432109,6:scan-133");
+  const std::vector<std::tuple<long, long, std::string>> expected{
+      {4, 0, "x"}, {4, 12, "\r"}, {5, 1, "\xC8"}, {6, 0, std::string{'\0', '\x85'}}};
+  ASSERT_EQ(script.keys.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(script.keys[i].readNumber, std::get<0>(expected[i])) << i;
+    EXPECT_EQ(script.keys[i].waitStep, std::get<1>(expected[i])) << i;
+    EXPECT_EQ(script.keys[i].key, std::get<2>(expected[i])) << i;
+  }
+  EXPECT_EQ(script.stopAtStep, 98765432109);
+  EXPECT_EQ(ParseKeyScript("3:x").stopAtStep, std::nullopt);
+}
+
+struct RefusedScript {
+  const char* name;
+  const char* value;
+  const char* problem;
+};
+
+class RefusedScripts : public ::testing::TestWithParam<RefusedScript> {};
+
+TEST_P(RefusedScripts, SayWhatIsWrong) {
+  try {
+    ParseKeyScript(GetParam().value);
+    ADD_FAILURE() << "accepted";
+  } catch (const SettingError& error) {
+    EXPECT_EQ(std::string(error.what()), std::string("VELMO_KEYS: ") + GetParam().problem);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedScripts,
+    ::testing::Values(
+        RefusedScript{"WaitStepZero", "3+0:x", "item '3+0:x' needs a wait step from 1 after its '+'"},
+        RefusedScript{"WaitStepMissing", "3+:x", "item '3+:x' needs a wait step from 1 after its '+'"},
+        RefusedScript{"WaitStepSigned", "3+-1:x", "item '3+-1:x' needs a wait step from 1 after its '+'"},
+        RefusedScript{"WaitStepWithoutRead", "+2:x", "item '+2:x' needs a read number from 1"},
+        RefusedScript{"TwoPluses", "3+1+1:x", "item '3+1+1:x' needs a wait step from 1 after its '+'"},
+        RefusedScript{"StopWithoutStep", "stop@", "item 'stop@' needs a step from 1 to 9223372036854775807"},
+        RefusedScript{"StopZero", "stop@0", "item 'stop@0' needs a step from 1 to 9223372036854775807"},
+        RefusedScript{"StopPastTheLast", "stop@9223372036854775808",
+                      "item 'stop@9223372036854775808' needs a step from 1 to 9223372036854775807"},
+        RefusedScript{"StopWithAKey", "stop@5:x", "item 'stop@5:x' needs a step from 1 to 9223372036854775807"},
+        RefusedScript{"TwoStops", "stop@5,stop@6", "item 'stop@6' is a second stop"},
+        RefusedScript{"CharZero", "1:char-0", "unknown key 'char-0' in item '1:char-0'"},
+        RefusedScript{"CharPastAByte", "1:char-256", "unknown key 'char-256' in item '1:char-256'"},
+        RefusedScript{"CharOfFourDigits", "1:char-0065", "unknown key 'char-0065' in item '1:char-0065'"},
+        RefusedScript{"CharWithoutCode", "1:char-", "unknown key 'char-' in item '1:char-'"},
+        RefusedScript{"ScanPastAByte", "1:scan-300", "unknown key 'scan-300' in item '1:scan-300'"},
+        RefusedScript{"ScanInHex", "1:scan-0x4", "unknown key 'scan-0x4' in item '1:scan-0x4'"}),
+    testing::CaseName());
+
+// The names the key log writes, as a user reads them, and every key a host can give named so
+// that the name stands for that key again.
+TEST(KeyNamesTest, EveryKeyHasANameThatGivesItBack) {
+  const std::vector<std::pair<std::string, const char*>> names{
+      {"x", "x"},           {" ", "space"},      {",", "comma"},        {":", "colon"},
+      {"\r", "enter"},      {"\x1b", "esc"},     {"\t", "tab"},         {"\b", "backspace"},
+      {"\x01", "ctrl-a"},   {"\x1a", "ctrl-z"},  {"\x1c", "char-28"},   {"\x7f", "char-127"},
+      {"\xff", "char-255"}, {"'", "'"},          {std::string{'\0', 72}, "up"},
+      {std::string{'\0', 68}, "f10"},            {std::string{'\0', 0}, "scan-0"},
+      {std::string{'\0', '\x86'}, "scan-134"}};
+  for (const auto& [key, name] : names) EXPECT_EQ(NameOfKey(key), name);
+  for (int code = 1; code < 256; ++code) {
+    const std::string key(1, static_cast<char>(code));
+    EXPECT_EQ(KeyFromName(NameOfKey(key)), key) << code;
+  }
+  for (int scan = 0; scan < 256; ++scan) {
+    const std::string key = ExtendedKey(scan);
+    EXPECT_EQ(KeyFromName(NameOfKey(key)), key) << scan;
+  }
 }
 
 TEST(SettingErrorTest, EndsTheProgramBeforeTheDisplayWithStatusTwo) {

@@ -27,6 +27,11 @@ const SETTING_ERRORS = [
     query: { VELMO_RECORD: 'velmo1.gif' },
     line: /^velmo1: VELMO_RECORD: recordings are not available in the browser: it has no folder to write them to$/,
   },
+  {
+    name: 'a key log, which the browser cannot write where a user sees it',
+    query: { VELMO_KEYLOG: 'keys.log' },
+    line: /^velmo1: VELMO_KEYLOG: a key log is not available in the browser: it has no folder to write it to$/,
+  },
 ];
 
 // Settings the page takes as the window does: the page is the window, and the terminal's way of
