@@ -43,12 +43,16 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"TwiceWithRoomToSpare", 640, 480, 1300, 1000, {2, 2, 1280, 960, {20, 20, 60, 160}}},
         // Three times across has no room for three times down: twice keeps the shape.
         ScaleCase{"WiderRoomKeepsTheShape", 640, 480, 2000, 1000, {2, 2, 1280, 960, {20, 20, 60, 160}}},
-        // 640x350 is shown at 4:3: once is nearest once, twice across nearest three times down.
-        ScaleCase{"EgaOnce", 640, 350, 700, 700, {1, 1, 640, 350, {39, 60, 22, 80}}},
-        ScaleCase{"EgaTwiceAcrossThriceDown", 640, 350, 1280, 1050, {2, 3, 1280, 1050, {17, 20, 66, 160}}},
-        // The text mode's 720x400 likewise: twice across, three times down.
-        ScaleCase{"TextModeTwiceAcross", 720, 400, 1500, 1200, {2, 3, 1440, 1200, {12, 10, 75, 180}}},
-        ScaleCase{"TextModeOnceWhereThreeTimesDownHasNoRoom", 720, 400, 1500, 1000, {1, 1, 720, 400, {37, 55, 25, 90}}},
+        // 640x350 is shown at 4:3 (within 3%): its rows repeated unevenly to 480 or 960 (130 or
+        // 260 of them once more), evenly four times under three times across (1920x1400, 2.9%).
+        ScaleCase{"EgaOnceRowsRepeatedUnevenly", 640, 350, 700, 700, {1, 0, 640, 480, {35, 60, 30, 80}}},
+        ScaleCase{"EgaTwiceAcrossRowsRepeatedUnevenly", 640, 350, 1280, 1050, {2, 0, 1280, 960, {20, 20, 60, 160}}},
+        ScaleCase{"EgaThriceAcrossFourTimesDown", 640, 350, 1920, 1400, {3, 4, 1920, 1400, {6, 0, 88, 240}}},
+        // Room for its own 350 rows but not for 480: no picture rather than a flattened one.
+        ScaleCase{"EgaWithoutRoomForFourThree", 640, 350, 640, 479, {}},
+        // The text mode's 720x400 likewise: 540 or 1080 rows.
+        ScaleCase{"TextModeTwiceAcross", 720, 400, 1500, 1200, {2, 0, 1440, 1080, {16, 10, 68, 180}}},
+        ScaleCase{"TextModeOnceWhereTwiceHasNoRoom", 720, 400, 1500, 1000, {1, 0, 720, 540, {33, 55, 34, 90}}},
         // Our own bound: never over 4096 pixels a side, however large the room.
         ScaleCase{"HugeRoomIsBounded", 640, 480, 1 << 30, 1 << 30, {6, 6, 3840, 2880, {0, 0, 180, 480}}}),
     testing::CaseName());

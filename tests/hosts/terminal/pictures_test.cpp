@@ -282,5 +282,116 @@ TEST(KittyTest, SendsThePageAsAPngPlacedOverTheBlockInChunks) {
   EXPECT_TRUE(again.empty()) << "unchanged: nothing sent";
 }
 
+// The PNG a kitty picture carries, as colour indices.
+IndexedImage KittyPicture(const std::string& out, const std::string& folderName) {
+  std::string payload;
+  for (std::size_t at = 0; (at = out.find("\x1b_G", at)) != std::string::npos;) {
+    const std::size_t data = out.find(';', at) + 1;
+    const std::size_t end = out.find("\x1b\\", data);
+    payload += out.substr(data, end - data);
+    at = end;
+  }
+  const std::string path = testing::MakeTempDirectory(folderName) + "/picture.png";
+  const std::string png = DecodeBase64(payload);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite(png.data(), 1, png.size(), file);
+  std::fclose(file);
+  const testing::PngRead read = testing::ReadPng(path);
+  EXPECT_TRUE(read.ok) << path;
+  return read.image;
+}
+
+struct AspectCase {
+  const char* name;
+  TerminalGraphics kind;
+  int mode;
+  int rows;  // of 8x16 cells
+  int columns;
+  int shownWidth;  // the picture sent, in screen pixels
+  int shownHeight;
+};
+
+void PrintTo(const AspectCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureAspect : public ::testing::TestWithParam<AspectCase> {};
+
+// Each mode goes out within 3% of 4:3, as the monitor shows it, each picture row repeated a whole
+// number of times (the lower or the higher of the two nearest), in order, none dropped. Row y of
+// the page carries y in its first nine pixels, so the sent picture says which row each of its
+// rows repeats. (The terminal host draws the text mode as text; its picture follows the rule too.)
+TEST_P(PictureAspect, IsFourToThreeWithEveryRowRepeatedByAWholeFactor) {
+  const AspectCase& c = GetParam();
+  Display display;
+  VisiblePicture picture;
+  display.SetMode(*FindMode(c.mode));
+  const int pageHeight = display.Mode().IsGraphics() ? display.Mode().height : 400;
+  if (display.Mode().IsGraphics()) {
+    for (int y = 0; y < pageHeight; ++y) {
+      for (int bit = 0; bit < 9; ++bit) display.PlotPixel(bit, y, (y >> bit & 1) != 0 ? 15 : 0);
+    }
+  }
+  GraphicsPainterChoice choice(TerminalColourDepth::kTrueColour);
+  TerminalAbilities abilities{true, c.kind == TerminalGraphics::kKitty, c.kind == TerminalGraphics::kSixel, 8, 16, 4096, 4096};
+  choice.Choose(c.kind, abilities, false, 8, 16);
+  std::string out;
+  choice.Paint(testing::PictureOf(picture, display), c.rows, c.columns, out);
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+  if (c.kind == TerminalGraphics::kSixel) {
+    ASSERT_NE(out.find("\x1bP"), std::string::npos) << out.substr(0, 200);
+    pixels = DecodeSixel(out.substr(out.find("\x1bP")), width, height);
+  } else {
+    const IndexedImage image = KittyPicture(out, std::string("aspect-") + c.name);
+    width = image.width;
+    height = image.height;
+    pixels = image.pixels;
+  }
+  ASSERT_EQ(width, c.shownWidth);
+  ASSERT_EQ(height, c.shownHeight);
+  EXPECT_NEAR(static_cast<double>(width) / height, 4.0 / 3.0, 0.03 * 4.0 / 3.0);
+  if (!display.Mode().IsGraphics()) return;
+  const int fewest = c.shownHeight / pageHeight;
+  std::vector<int> repeats(static_cast<std::size_t>(pageHeight), 0);
+  int previous = 0;
+  for (int row = 0; row < height; ++row) {
+    int pageRow = 0;
+    const int scaleX = width / display.Mode().width;
+    for (int bit = 0; bit < 9; ++bit) {
+      if (pixels[static_cast<std::size_t>(row * width + bit * scaleX)] == 15) pageRow |= 1 << bit;
+    }
+    ASSERT_GE(pageRow, previous) << "row " << row << " goes back";
+    ASSERT_LT(pageRow, pageHeight) << "row " << row;
+    ++repeats[static_cast<std::size_t>(pageRow)];
+    previous = pageRow;
+  }
+  for (int y = 0; y < pageHeight; ++y) {
+    const int count = repeats[static_cast<std::size_t>(y)];
+    EXPECT_TRUE(count == fewest || count == fewest + 1) << "page row " << y << " shown " << count << " times";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureAspect,
+    ::testing::Values(
+        // 100 columns by 40 rows of 8x16: 800x624 for sixel (its last row kept free), 800x640 for kitty.
+        AspectCase{"SixelMode9Once", TerminalGraphics::kSixel, 9, 40, 100, 640, 480},
+        AspectCase{"SixelMode12Once", TerminalGraphics::kSixel, 12, 40, 100, 640, 480},
+        AspectCase{"SixelMode0Once", TerminalGraphics::kSixel, 0, 40, 100, 720, 540},
+        AspectCase{"KittyMode9Once", TerminalGraphics::kKitty, 9, 40, 100, 640, 480},
+        AspectCase{"KittyMode12Once", TerminalGraphics::kKitty, 12, 40, 100, 640, 480},
+        AspectCase{"KittyMode0Once", TerminalGraphics::kKitty, 0, 40, 100, 720, 540},
+        // 250 columns by 100 rows: 2000x1584 and 2000x1600. Mode 9 three times across and four
+        // down (1400 rows, 2.9% from 4:3), the text mode twice across, 400 rows to 1080.
+        AspectCase{"SixelMode9ThriceEvenly", TerminalGraphics::kSixel, 9, 100, 250, 1920, 1400},
+        AspectCase{"SixelMode12Thrice", TerminalGraphics::kSixel, 12, 100, 250, 1920, 1440},
+        AspectCase{"SixelMode0Twice", TerminalGraphics::kSixel, 0, 100, 250, 1440, 1080},
+        AspectCase{"KittyMode9ThriceEvenly", TerminalGraphics::kKitty, 9, 100, 250, 1920, 1400},
+        AspectCase{"KittyMode12Thrice", TerminalGraphics::kKitty, 12, 100, 250, 1920, 1440},
+        AspectCase{"KittyMode0Twice", TerminalGraphics::kKitty, 0, 100, 250, 1440, 1080},
+        // 1300x1000 of kitty: mode 9 twice across, its rows to 960 (unevenly: 2.9 times).
+        AspectCase{"KittyMode9TwiceUnevenly", TerminalGraphics::kKitty, 9, 62, 163, 1280, 960}),
+    testing::CaseName());
+
 }  // namespace
 }  // namespace velmo

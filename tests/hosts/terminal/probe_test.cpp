@@ -57,7 +57,8 @@ TEST_P(TerminalProbe, TheAnswerPicksHowTheGraphicsModeIsDrawn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TerminalProbe,
     ::testing::Values(ProbeCase{"SilenceGivesHalfBlocks", "", "", "\xE2\x96"},
-                      ProbeCase{"SixelWithCellSize", "auto", "\x1b[6;16;8t\x1b[?62;4c", "\x1bP0;0;0q"},
+                      // 29 free rows of 17 pixels hold mode 9's 350 lines at 4:3 (480).
+                      ProbeCase{"SixelWithCellSize", "auto", "\x1b[6;17;8t\x1b[?62;4c", "\x1bP0;0;0q"},
                       ProbeCase{"Kitty", "", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", "\x1b_Ga=T,f=100"},
                       ProbeCase{"NeitherGivesHalfBlocks", "auto", "\x1b[?1;2c", "\xE2\x96"},
                       ProbeCase{"BlocksAskedAsksNothing", "blocks", "", "\xE2\x96"},

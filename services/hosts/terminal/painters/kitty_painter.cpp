@@ -13,15 +13,17 @@ namespace {
 
 constexpr std::size_t kChunk = 4096;  // the protocol's largest payload per escape sequence
 
-// The visible page with each pixel repeated `scaleX` x `scaleY` times.
-IndexedImage ScaledImage(const IndexedImage& image, int scaleX, int scaleY) {
-  if (scaleX == 1 && scaleY == 1) return image;
+// The visible page with each pixel repeated `scaleX` times across and its rows repeated to
+// `shownHeight`, as PictureRowOf says.
+IndexedImage ScaledImage(const IndexedImage& image, int scaleX, int shownHeight) {
+  if (scaleX == 1 && shownHeight == image.height) return image;
   IndexedImage scaled;
   scaled.width = image.width * scaleX;
-  scaled.height = image.height * scaleY;
+  scaled.height = shownHeight;
   scaled.pixels.resize(static_cast<std::size_t>(scaled.width) * static_cast<std::size_t>(scaled.height));
   for (int y = 0; y < scaled.height; ++y) {
-    const std::uint8_t* from = image.pixels.data() + static_cast<std::size_t>(y / scaleY) * static_cast<std::size_t>(image.width);
+    const std::uint8_t* from =
+        image.pixels.data() + static_cast<std::size_t>(PictureRowOf(y, image.height, shownHeight)) * static_cast<std::size_t>(image.width);
     std::uint8_t* to = scaled.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(scaled.width);
     for (int x = 0; x < scaled.width; ++x) to[x] = from[x / scaleX];
   }
@@ -65,7 +67,7 @@ void TerminalKittyPainter::AppendRemoval(std::string& out) { out += "\x1b_Ga=d,d
 void TerminalKittyPainter::Paint(const VisiblePicture& picture, const ScaledPicture& fit, std::string& out) {
   const std::uint64_t version = picture.Version();
   if (version == sentVersion_ && fit == sentFit_) return;  // a new mode or page is a new version
-  const std::string payload = Base64(PngOf(ScaledImage(picture.Image(), fit.scaleX, fit.scaleY), picture.Palette()));
+  const std::string payload = Base64(PngOf(ScaledImage(picture.Image(), fit.scaleX, fit.height), picture.Palette()));
   if (payload.empty()) return;
   sentVersion_ = version;
   sentFit_ = fit;

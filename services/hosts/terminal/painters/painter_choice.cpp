@@ -108,22 +108,24 @@ ScaledPicture GraphicsPainterChoice::PixelFit(int width, int height, int rows, i
   return FitWholeScale(width, height, spaceWidth, spaceHeight, kLargestPictureSide, cellWidth_, cellHeight_, rows, columns);
 }
 
+// The size named is the one the picture needs at 4:3, which may be taller than its own.
 std::string GraphicsPainterChoice::NoRoomReason(int width, int height, int rows, int columns) const {
   const char* name = way_ == PictureWay::kSixel ? "sixel" : "kitty";
   const bool sixel = way_ == PictureWay::kSixel;
   const long roomWidth = static_cast<long>(columns) * cellWidth_;
   const long roomHeight = static_cast<long>(sixel ? std::max(rows - 1, 0) : rows) * cellHeight_;
-  std::string reason = std::string(name) + ": a " + std::to_string(width) + "x" + std::to_string(height) +
-                       " picture does not fit in the terminal's " + std::to_string(roomWidth) + "x" +
-                       std::to_string(roomHeight) + " pixels";
+  const ScaledPicture needed = SmallestFourThree(width, height);
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string shown = needed.height == height ? "" : " (" + std::to_string(needed.width) + "x" + std::to_string(needed.height) + " at 4:3)";
+  std::string reason = std::string(name) + ": a " + size + " picture" + shown + " does not fit in the terminal's " +
+                       std::to_string(roomWidth) + "x" + std::to_string(roomHeight) + " pixels";
   const bool told = graphicWidth_ > 0 && graphicHeight_ > 0;
   if (sixel || told) {
     const int largestWidth = told ? graphicWidth_ : kDefaultGraphicWidth;
     const int largestHeight = told ? graphicHeight_ : kDefaultGraphicHeight;
-    if (roomWidth >= width && roomHeight >= height) {
+    if (roomWidth >= needed.width && roomHeight >= needed.height) {
       reason = std::string(name) + ": the terminal shows pictures up to " + std::to_string(largestWidth) + "x" +
-               std::to_string(largestHeight) + " pixels, and this one is " + std::to_string(width) + "x" +
-               std::to_string(height);
+               std::to_string(largestHeight) + " pixels, and this one is " + size + shown;
     }
   }
   return reason + kOtherWays;

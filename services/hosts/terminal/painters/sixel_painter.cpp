@@ -43,8 +43,8 @@ void AppendColourLine(std::string& out, const std::vector<std::uint8_t>& bits, i
 // Work and memory in proportion to the screen pixels' rows times the picture's width: a band's
 // bits are kept per picture column, and runs are scaled on the way out.
 std::string EncodeSixel(const std::vector<std::uint8_t>& pixels, int width, int height, const std::array<Rgb, 16>& palette,
-                        int scaleX, int scaleY) {
-  const int shownHeight = height * scaleY;
+                        int scaleX, int shownHeight) {
+  if (shownHeight <= 0) shownHeight = height;
   std::string out = "\x1bP0;0;0q\"1;1;" + std::to_string(width * scaleX) + ";" + std::to_string(shownHeight);
   for (std::size_t i = 0; i < palette.size(); ++i) {
     const auto percent = [](std::uint8_t level) { return std::to_string((level * 100 + 127) / 255); };
@@ -56,7 +56,8 @@ std::string EncodeSixel(const std::vector<std::uint8_t>& pixels, int width, int 
     std::array<bool, 16> present{};
     for (auto& colour : bits) std::fill(colour.begin(), colour.end(), 0);
     for (int row = 0; row < kBand && top + row < shownHeight; ++row) {
-      const std::uint8_t* line = pixels.data() + static_cast<std::size_t>((top + row) / scaleY) * static_cast<std::size_t>(width);
+      const std::uint8_t* line =
+          pixels.data() + static_cast<std::size_t>(PictureRowOf(top + row, height, shownHeight)) * static_cast<std::size_t>(width);
       for (int x = 0; x < width; ++x) {
         const int colour = line[x] & 0x0F;
         bits[static_cast<std::size_t>(colour)][static_cast<std::size_t>(x)] |= static_cast<std::uint8_t>(1 << row);
@@ -85,7 +86,7 @@ void TerminalSixelPainter::Paint(const VisiblePicture& picture, const ScaledPict
   sentFit_ = fit;
   const IndexedImage& image = picture.Image();
   out += "\x1b[" + std::to_string(fit.block.top + 1) + ";" + std::to_string(fit.block.left + 1) + "H";
-  out += EncodeSixel(image.pixels, image.width, image.height, picture.Palette(), fit.scaleX, fit.scaleY);
+  out += EncodeSixel(image.pixels, image.width, image.height, picture.Palette(), fit.scaleX, fit.height);
 }
 
 }  // namespace velmo

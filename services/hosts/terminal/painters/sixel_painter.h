@@ -1,6 +1,6 @@
-// The graphics modes as sixel pictures: the visible page at a whole-number scale of its pixels
-// (each pixel repeated, none dropped or blended, so printed text stays the text it is), sent as
-// one sixel image in the 16 palette colours.
+// The graphics modes as sixel pictures: the visible page at 4:3, its pixels repeated by whole
+// factors (none dropped or blended, so printed text stays the text it is), sent as one sixel
+// image in the 16 palette colours.
 #pragma once
 
 #include <array>
@@ -28,9 +28,10 @@ class TerminalSixelPainter {
   ScaledPicture sentFit_;
 };
 
-// The sixel image of `pixels` (colour indices, `width` x `height`), each pixel `scaleX` x
-// `scaleY` screen pixels, in `palette`, from DCS to ST.
+// The sixel image of `pixels` (colour indices, `width` x `height`), each pixel `scaleX` screen
+// pixels wide, its rows repeated to `shownHeight` (0: `height`) as PictureRowOf says, in `palette`,
+// from DCS to ST.
 std::string EncodeSixel(const std::vector<std::uint8_t>& pixels, int width, int height, const std::array<Rgb, 16>& palette,
-                        int scaleX = 1, int scaleY = 1);
+                        int scaleX = 1, int shownHeight = 0);
 
 }  // namespace velmo
