@@ -1,5 +1,6 @@
-// What the page paints: the painter puts exactly the rows a frame lists as changed (everything
-// for a new picture, size or palette, nothing for a frame without changes), and the programs in
+// What the page paints: the painter puts only the rows a frame lists whose pixels changed, each
+// run of them in one call cut to its changed columns (everything for a new picture, size or
+// palette, nothing for a frame without changes), and the programs in
 // the page paint only the rows they change and nothing while their picture stays the same.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -24,6 +25,21 @@ const CASES = [
     name: 'two runs of changed rows paint those rows and no others',
     next: { fill: { 1: 9, 3: 9, 4: 9 }, rowSpans: [1, 2, 4, 5] },
     rows: [1, 9, 3, 4, 9, 6], painted: { rows: 2, draws: 2 },
+  },
+  {
+    name: 'listed rows that show what they showed are not put',
+    next: { fill: {}, rowSpans: [2, 4] },
+    rows: [1, 2, 3, 4, 5, 6], painted: { rows: 0, draws: 0 },
+  },
+  {
+    name: 'of a listed run only the rows that changed are put',
+    next: { fill: { 3: 9 }, rowSpans: [1, 5] },
+    rows: [1, 2, 3, 9, 5, 6], painted: { rows: 1, draws: 1 },
+  },
+  {
+    name: 'changed rows listed in two touching runs are put in one call',
+    next: { fill: { 1: 9, 2: 9 }, rowSpans: [1, 2, 2, 3] },
+    rows: [1, 9, 9, 4, 5, 6], painted: { rows: 2, draws: 1 },
   },
   {
     name: 'a run of several rows is painted in one call',
@@ -115,6 +131,29 @@ describe('the painter', () => {
       assert.deepEqual(result.painted, painted);
     });
   }
+
+  test('only the columns that changed in a run are put', async () => {
+    const result = await page.evaluate(async ({ width, height }) => {
+      const { ScreenPainter } = await import('./painter.js');
+      const canvas = document.createElement('canvas');
+      document.body.append(canvas);
+      const painter = new ScreenPainter(canvas);
+      const pixels = new Uint8Array(width * height).fill(1);
+      const palette = Uint8Array.from({ length: 48 }, (_, i) => (i * 40) % 256);
+      painter.paint({ width, height, pixels, palette, whole: true, rowSpans: new Int32Array(0) });
+      const before = { ...painter.counts };
+      pixels[2 * width + 5] = 3;  // (5, 2) and (2, 3): columns 2 to 5 of rows 2 and 3
+      pixels[3 * width + 2] = 3;
+      painter.paint({ width, height, pixels, palette, whole: false, rowSpans: Int32Array.of(0, height) });
+      const data = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+      canvas.remove();
+      return {
+        draws: painter.counts.draws - before.draws, pixels: painter.counts.pixels - before.pixels,
+        reds: [data[(2 * width + 5) * 4], data[(3 * width + 2) * 4], data[(3 * width + 5) * 4]],
+      };
+    }, { width: WIDTH, height: HEIGHT });
+    assert.deepEqual(result, { draws: 1, pixels: 4 * 2, reds: [120 * 3 % 256, 120 * 3 % 256, 120] });
+  });
 
   test('a canvas that comes back blank after its context was lost gets the whole picture again', async () => {
     const rows = await page.evaluate(async ({ width, height }) => {

@@ -1,5 +1,5 @@
 // Paints the program's frames (colour indices and a 16-colour palette, of any size) onto the
-// screen canvas, only the rows that changed, and sizes the canvas to the 4:3 shape of a VGA
+// screen canvas, only the pixels that changed (each run of changed rows in one call), and sizes the canvas to the 4:3 shape of a VGA
 // monitor with sharp pixels (nearest neighbour: the browser scales the picture-sized canvas).
 
 const MONITOR_WIDTH = 640;
@@ -18,8 +18,8 @@ export class ScreenPainter {
     this.colours = new Uint32Array(16).fill(0xff000000);  // opaque black, as the palette's zeros
     this.palette = new Uint8Array(16 * 3);
     // What was painted, for tests and measurements: frames taken, picture rows painted, the
-    // putImageData calls that painted them, and how often each row of the picture was painted.
-    this.counts = { frames: 0, rows: 0, draws: 0 };
+    // putImageData calls that painted them, their pixels, and how often each row was painted.
+    this.counts = { frames: 0, rows: 0, draws: 0, pixels: 0 };
     this.rowCounts = new Uint32Array(0);
     this.paint = this.paint.bind(this);
     // A canvas whose memory the browser took back comes back blank; the picture is still here.
@@ -51,7 +51,51 @@ export class ScreenPainter {
     for (let i = 0; i + 1 < rowSpans.length; i += 2) {
       const first = Math.max(0, rowSpans[i]);
       const end = Math.min(height, rowSpans[i + 1]);
-      if (first < end) this.paintRows(pixels, first, end);
+      if (first < end) this.paintChanges(pixels, first, end);
+    }
+    this.putChanged();
+  }
+
+  // Rows [first, end) converted into the picture where a pixel differs from what was painted,
+  // noting each row's changed columns: a listed row may show what it showed before.
+  paintChanges(pixels, first, end) {
+    const { rgba, colours, width, changedLeft, changedRight } = this;
+    for (let row = first; row < end; row += 1) {
+      let left = width;
+      let right = 0;
+      for (let x = 0, i = row * width; x < width; x += 1, i += 1) {
+        const colour = colours[pixels[i] & 15];
+        if (rgba[i] === colour) continue;
+        rgba[i] = colour;
+        if (x < left) left = x;
+        right = x + 1;
+      }
+      changedLeft[row] = Math.min(changedLeft[row], left);
+      changedRight[row] = Math.max(changedRight[row], right);
+    }
+  }
+
+  // Each run of rows that changed, in one call for the columns that changed in it; an unchanged
+  // row is never put. The pixel comparison costs less than the puts it saves: each carries
+  // Chromium's fixed cost.
+  putChanged() {
+    const { changedLeft, changedRight, height, width } = this;
+    for (let row = 0; row < height;) {
+      if (changedRight[row] === 0) {
+        row += 1;
+        continue;
+      }
+      const first = row;
+      let left = width;
+      let right = 0;
+      for (; row < height && changedRight[row] > 0; row += 1) {
+        left = Math.min(left, changedLeft[row]);
+        right = Math.max(right, changedRight[row]);
+        changedLeft[row] = width;
+        changedRight[row] = 0;
+      }
+      if (document.hidden) this.behind = true;
+      else this.putRect(left, first, right - left, row - first);
     }
   }
 
@@ -63,6 +107,9 @@ export class ScreenPainter {
     this.image = new ImageData(width, height);
     this.rgba = new Uint32Array(this.image.data.buffer);
     this.rowCounts = new Uint32Array(height);
+    // Per row, the columns [left, right) changed since the last put; right 0 when none.
+    this.changedLeft = new Int32Array(height).fill(width);
+    this.changedRight = new Int32Array(height);
   }
 
   // True when the palette differs from the one the picture was painted in.
@@ -89,10 +136,15 @@ export class ScreenPainter {
   }
 
   putRows(first, end) {
-    this.context.putImageData(this.image, 0, 0, 0, first, this.width, end - first);
-    this.counts.rows += end - first;
+    this.putRect(0, first, this.width, end - first);
+  }
+
+  putRect(x, y, width, height) {
+    this.context.putImageData(this.image, 0, 0, x, y, width, height);
+    this.counts.rows += height;
     this.counts.draws += 1;
-    for (let row = first; row < end; row += 1) this.rowCounts[row] += 1;
+    this.counts.pixels += width * height;
+    for (let row = y; row < y + height; row += 1) this.rowCounts[row] += 1;
   }
 }
 
