@@ -1,10 +1,13 @@
 // The text painter's diffs shown by a real terminal (libvterm): frames of random changes, in
-// every colour depth and with blinking, leave the terminal as a plain repaint of every cell
-// does; and a short gap is written again where moving over it costs more.
+// every colour depth and with blinking, and in a terminal just as wide as the page (where a write
+// to the last column leaves the cursor waiting to wrap), leave the terminal as a plain repaint of
+// every cell does; and the bytes of a change are the fewest: gaps, colours, moves.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "display/cp437.h"
 #include "display/display.h"
@@ -39,6 +42,8 @@ void PaintEveryCell(const VisiblePicture& picture, TerminalColourDepth depth, in
 struct DepthCase {
   const char* name;
   TerminalColourDepth depth;
+  int rows = 30;  // the terminal, the page centred in it as the host places it
+  int columns = 86;
 };
 
 void PrintTo(const DepthCase& testCase, std::ostream* out) { *out << testCase.name; }
@@ -46,12 +51,13 @@ void PrintTo(const DepthCase& testCase, std::ostream* out) { *out << testCase.na
 class TextDiffs : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(TextDiffs, LeaveTheTerminalAsAFullRepaintDoes) {
-  constexpr int kTop = 2, kLeft = 3;  // the page in a larger terminal, as the host centres it
   const TerminalColourDepth depth = GetParam().depth;
+  const int rows = GetParam().rows, columns = GetParam().columns;
+  const int top = (rows - 25) / 2, left = (columns - 80) / 2;
   Display display;
   VisiblePicture picture;
   TerminalTextPainter painter(depth);
-  testing::VirtualTerminal painted(30, 86);
+  testing::VirtualTerminal painted(rows, columns);
   std::mt19937 random(29);
   for (int frame = 0; frame < 40; ++frame) {
     // A few runs of changes of random lengths, some of one colour, some ending on the last column.
@@ -69,14 +75,14 @@ TEST_P(TextDiffs, LeaveTheTerminalAsAFullRepaintDoes) {
       }
     }
     std::string out;
-    painter.Paint(testing::PictureOf(picture, display), kTop, kLeft, out);
+    painter.Paint(testing::PictureOf(picture, display), top, left, out);
     painted.Feed(out);
-    testing::VirtualTerminal reference(30, 86);
-    PaintEveryCell(picture, depth, kTop, kLeft, reference);
+    testing::VirtualTerminal reference(rows, columns);
+    PaintEveryCell(picture, depth, top, left, reference);
     for (int row = 0; row < 25; ++row) {
       for (int column = 0; column < 80; ++column) {
-        const testing::ShownCell got = painted.Cell(kTop + row, kLeft + column);
-        const testing::ShownCell want = reference.Cell(kTop + row, kLeft + column);
+        const testing::ShownCell got = painted.Cell(top + row, left + column);
+        const testing::ShownCell want = reference.Cell(top + row, left + column);
         ASSERT_TRUE(got.character == want.character && got.foreground == want.foreground &&
                     got.background == want.background && got.bold == want.bold && got.blink == want.blink)
             << "frame " << frame << ", cell " << row << "," << column << "\n" << painted.ScreenText();
@@ -89,25 +95,84 @@ INSTANTIATE_TEST_SUITE_P(Depths, TextDiffs,
                          ::testing::Values(DepthCase{"Eight", TerminalColourDepth::k8},
                                            DepthCase{"Sixteen", TerminalColourDepth::k16},
                                            DepthCase{"Palette256", TerminalColourDepth::k256},
-                                           DepthCase{"TrueColour", TerminalColourDepth::kTrueColour}),
+                                           DepthCase{"TrueColour", TerminalColourDepth::kTrueColour},
+                                           DepthCase{"TrueColourAsWideAsThePage", TerminalColourDepth::kTrueColour, 25, 80}),
                          testing::CaseName());
 
-// One unchanged cell between two changed ones of its colour: written again (one byte) instead of
-// a forward move (three); a gap of four is moved over ("\x1b[4C").
-TEST(TextDiffs, AShortGapIsWrittenAgainALongOneMovedOver) {
+// A cell put on the page: its 1-based place, character and colours (16 and up blink).
+struct Put {
+  int row;
+  int column;
+  char character;
+  std::uint8_t foreground;
+  std::uint8_t background;
+};
+
+struct BytesCase {
+  const char* name;
+  std::vector<Put> before;  // painted first with the whole screen, whose last cell sets the colours
+  std::vector<Put> changes;
+  const char* bytes;        // what the next paint writes, in 16 colours, the cursor at home
+};
+
+void PrintTo(const BytesCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class TextBytes : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(TextBytes, AreTheFewestForTheChange) {
   Display display;
   VisiblePicture picture;
   TerminalTextPainter painter(TerminalColourDepth::k16);
+  const auto put = [&display](const std::vector<Put>& cells) {
+    for (const Put& cell : cells) {
+      display.foreground = cell.foreground;
+      display.background = cell.background;
+      display.PutCharacter(cell.row, cell.column, static_cast<std::uint8_t>(cell.character));
+    }
+  };
   std::string first;
+  put(GetParam().before);
   painter.Paint(testing::PictureOf(picture, display), 0, 0, first);
-  display.PutCharacter(25, 1, 'a');  // the cursor left at the bottom, away from the changes
-  display.PutCharacter(3, 10, 'b');
-  display.PutCharacter(3, 12, 'c');
-  display.PutCharacter(3, 17, 'd');
+  put(GetParam().changes);
   std::string out;
   painter.Paint(testing::PictureOf(picture, display), 0, 0, out);
-  EXPECT_EQ(out, "\x1b[3;10Hb c\x1b[4Cd\x1b[25Ha\x1b[H");
+  EXPECT_EQ(out, GetParam().bytes);
 }
+
+// The cursor starts at home, where the display keeps it. 16 colours: light grey 37/40, yellow on
+// blue 93/44, red 31.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextBytes,
+    ::testing::Values(
+        // One unchanged cell in the colours drawn: written again (one byte) instead of a forward
+        // move (three); a gap of four is moved over.
+        BytesCase{"AShortGapIsWrittenAgainALongOneMovedOver",
+                  {},
+                  {{25, 1, 'a', 7, 0}, {3, 10, 'b', 7, 0}, {3, 12, 'c', 7, 0}, {3, 17, 'd', 7, 0}},
+                  "\x1b[3;10Hb c\x1b[4Cd\x1b[25Ha\x1b[H"},
+        // The gap is in the colours the next cell needs: they are set before it, not after.
+        BytesCase{"AGapInTheNextCellsColoursIsWrittenInThem",
+                  {{3, 11, 'x', 14, 1}},
+                  {{3, 10, 'b', 7, 0}, {3, 12, 'c', 14, 1}},
+                  "\x1b[3;10Hb\x1b[93;44mxc\x1b[H"},
+        // A gap of two colours would need two colour changes: moved over.
+        BytesCase{"AGapOfTwoColoursIsMovedOver",
+                  {{3, 12, 'x', 14, 1}, {3, 20, 'z', 7, 0}},
+                  {{3, 10, 'b', 7, 0}, {3, 13, 'd', 7, 0}},
+                  "\x1b[3;10Hb\x1b[2Cd\x1b[H"},
+        // After the last column the cursor waits to wrap and its column is not known: placed
+        // absolutely, never moved back from a column past the page.
+        BytesCase{"AfterTheLastColumnTheMoveIsAbsolute",
+                  {},
+                  {{12, 80, 'a', 7, 0}, {13, 76, 'b', 7, 0}},
+                  "\x1b[12;80Ha\x1b[13;76Hb\x1b[H"},
+        // From blinking yellow on blue to red on black a reset (0;31;40) is shorter than the
+        // changes (25;31;40).
+        BytesCase{"AResetWhereItIsShorterThanTheChanges",
+                  {{25, 80, 'y', 30, 1}},
+                  {{5, 1, 'e', 4, 0}},
+                  "\x1b[5H\x1b[0;31;40me\x1b[H"}),
+    testing::CaseName());
 
 }  // namespace
 }  // namespace velmo
