@@ -22,6 +22,23 @@ const SETTING_ERRORS = [
     query: { VELMO_SNAP: plan },
     line: /^velmo1: VELMO_SNAP: snapshots are not available in the browser: it has no folder to write them to$/,
   })),
+  // Values reach the program as the native environment would hold them: UTF-8, exactly.
+  { name: 'a key name not in ASCII', query: { VELMO_KEYS: '5:é' }, line: /^velmo1: VELMO_KEYS: unknown key 'é' in item '5:é'$/ },
+  // A NUL cannot be passed to a program, and does not cut the value short unsaid.
+  ...[{ VELMO_SNAP: '\0end:x.png' }, { VELMO_SPEED: 'max\0junk' }].map((query) => ({
+    name: `a NUL in ${Object.keys(query)[0]}`,
+    query,
+    line: new RegExp(`^velmo1: ${Object.keys(query)[0]}: a NUL character cannot be passed to a program$`),
+  })),
+  // The page's own setting, refused as a read number of a native one is.
+  ...['1e3', '0', '-5', ''].map((hold) => ({
+    name: `hold=${hold}`, query: { hold }, line: new RegExp(`^velmo1: hold: '${hold}' needs a read number from 1$`),
+  })),
+  ...['2147483648', '4294967297'].map((hold) => ({
+    name: `hold=${hold}, past what the page can count`,
+    query: { hold },
+    line: new RegExp(`^velmo1: hold: '${hold}' is a read number over 2147483647, the last the page can hold at$`),
+  })),
   {
     name: 'a recording, which the browser cannot write where a user sees it',
     query: { VELMO_RECORD: 'velmo1.gif' },

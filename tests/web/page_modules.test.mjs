@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
+import { readAddressSettings } from '../../web/page/address_settings.js';
 import { EXTENDED_KEY_BASE, keySlotFor } from '../../web/page/keys.js';
 import { screenSize } from '../../web/page/painter.js';
 
@@ -84,6 +85,44 @@ describe('screenSize', () => {
     const where = fullScreen ? ' in full screen' : '';
     test(`${available.join('x')} at ${ratio} device pixels per pixel${where} is ${size.width}x${size.height}`, () => {
       assert.deepEqual(screenSize(available[0], available[1], ratio, { fullScreen }), size);
+    });
+  }
+});
+
+// The bytes a value reaches the program as, one character each (what the runtime writes).
+const bytesOf = (text) => [...text].map((character) => character.charCodeAt(0));
+
+describe('readAddressSettings', () => {
+  const cases = [
+    { search: '?VELMO_KEYS=5:%C3%A9', settings: { VELMO_KEYS: [0x35, 0x3A, 0xC3, 0xA9] } },
+    { search: '?VELMO_KEYS=5:é', settings: { VELMO_KEYS: [0x35, 0x3A, 0xC3, 0xA9] } },  // typed, not escaped
+    { search: '?VELMO_X=%F0%9F%98%80', settings: { VELMO_X: [0xF0, 0x9F, 0x98, 0x80] } },
+    { search: '?VELMO_X=\u{1F600}', settings: { VELMO_X: [0xF0, 0x9F, 0x98, 0x80] } },
+    { search: '?VELMO_X=%FF%fe+a', settings: { VELMO_X: [0xFF, 0xFE, 0x20, 0x61] } },  // not UTF-8: as it is
+    { search: '?VELMO_X=%zz%4', settings: { VELMO_X: bytesOf('%zz%4') } },  // not escapes
+    { search: '?VELMO_X', settings: { VELMO_X: [] } },
+    { search: '?VELMO_X=a=b', settings: { VELMO_X: bytesOf('a=b') } },
+    { search: '?VELMO_X=1&VELMO_X=2', settings: { VELMO_X: bytesOf('2') } },  // the last, as before
+    { search: '?program=velmo3&other=%00&', settings: {} },
+    { search: '?hold=007', settings: {}, holdAtRead: 7 },
+    { search: '?hold=2147483647', settings: {}, holdAtRead: 2147483647 },
+    { search: '?VELMO_SNAP=%00end:x.png', settings: {}, refusals: ['VELMO_SNAP: a NUL character cannot be passed to a program'] },
+    { search: '?VELMO_SP%00EED=max', settings: {}, refusals: ['VELMO_SP\\0EED: a NUL character cannot be passed to a program'] },
+    { search: '?hold=1e3', settings: {}, refusals: ["hold: '1e3' needs a read number from 1"] },
+    { search: '?hold=+5', settings: {}, refusals: ["hold: ' 5' needs a read number from 1"] },
+    { search: '?hold=0x10', settings: {}, refusals: ["hold: '0x10' needs a read number from 1"] },
+    { search: '?hold=000', settings: {}, refusals: ["hold: '000' needs a read number from 1"] },
+    {
+      search: '?hold=4294967297', settings: {},
+      refusals: ["hold: '4294967297' is a read number over 2147483647, the last the page can hold at"],
+    },
+  ];
+  for (const { search, settings, holdAtRead = 0, refusals = [] } of cases) {
+    test(search, () => {
+      const read = readAddressSettings(search);
+      const passed = Object.fromEntries(Object.entries(read.settings).map(([name, value]) => [name, bytesOf(value)]));
+      assert.deepEqual({ settings: passed, holdAtRead: read.holdAtRead, refusals: read.refusals },
+        { settings, holdAtRead, refusals });
     });
   }
 });

@@ -3,6 +3,7 @@
 // says when it ended. Settings come from the address: ?program=velmo3, any VELMO_* host setting
 // (VELMO_KEYS, VELMO_CLOCK, VELMO_SPEED, ...), and hold=N to stop just before keyboard read N
 // with that read's screen shown (as a snapshot at N would record it).
+import { readAddressSettings } from './address_settings.js';
 import {
   canGoFullScreen, fullScreenElement, onFullScreenChange, toggleFullScreen, watchDoubleTap,
 } from './full_screen.js';
@@ -23,9 +24,7 @@ const stage = element('stage');
 const strip = element('touch-keys');
 const deviceKeys = element('device-keys');
 const painter = new ScreenPainter(canvas);
-const address = new URLSearchParams(location.search);
-const settings = Object.fromEntries([...address].filter(([name]) => name.startsWith('VELMO_')));
-const holdAtRead = Number.parseInt(address.get('hold') ?? '0', 10) || 0;
+const { settings, holdAtRead, refusals } = readAddressSettings(location.search);
 const fontFile = loadFont();
 const control = new RunControl(makeRun);
 const overlayElements = { statusElement: element('host-status'), helpElement: element('host-help') };
@@ -47,6 +46,7 @@ function makeRun(name, isShown) {
   return new ProgramRun(name, {
     settings,
     holdAtRead,
+    refusals,
     font: fontFile,
     paint: (frame) => { if (isShown()) painter.paint(frame); },
     onMessage: (line) => { if (isShown()) showMessage(line); },
@@ -206,5 +206,5 @@ window.velmoPage = {
   painted: () => ({ ...painter.counts, rowCounts: Array.from(painter.rowCounts) }),
 };
 
-const requested = address.get('program');
+const requested = new URLSearchParams(location.search).get('program');
 choose(PROGRAMS.includes(requested) ? requested : PROGRAMS[0]);

@@ -28,7 +28,8 @@ function loadFactory(name) {
 }
 
 export class ProgramRun {
-  // options: settings (VELMO_* values), holdAtRead (0: never), font (a promise of the font's
+  // options: settings (VELMO_* values), holdAtRead (0: never), refusals (the address's settings
+  // that cannot be passed: the run ends with status 2 without starting), font (a promise of the font's
   // bytes or null), paint(frame) (see Bridge.paintFrame), onMessage(line), onChange(run),
   // onOverlay(text) (the host's status line and help, see Bridge.overlay).
   constructor(name, options) {
@@ -44,6 +45,13 @@ export class ProgramRun {
   }
 
   async start() {
+    const { refusals = [] } = this.options;
+    if (refusals.length > 0) {  // as a native program refuses a bad setting: said, status 2
+      for (const line of refusals) this.options.onMessage(`${this.name}: ${line}`);
+      this.started = true;
+      this.end(2);
+      return;
+    }
     try {
       const [factory, font] = await Promise.all([loadFactory(this.name), this.options.font]);
       if (this.stopping) {
