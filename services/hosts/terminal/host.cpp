@@ -54,6 +54,8 @@ TerminalHost::~TerminalHost() { Close(); }
 // turns out not to show is asked inside the alternate screen, which the refusal leaves again.
 void TerminalHost::Open(const std::string&) {
   if (const std::string refusal = TerminalRefusal(type_); !refusal.empty()) throw SettingError("TERM", refusal);
+  const TerminalLocale locale = DescribeLocaleFromEnvironment();
+  if (const std::string refusal = LocaleRefusal(locale); !refusal.empty()) throw SettingError(locale.setting, refusal);
   if (const std::string refusal = GraphicsRefusal(graphics_, type_, {}); !refusal.empty()) {
     throw SettingError("VELMO_TERMINAL_GRAPHICS", refusal);
   }

@@ -64,8 +64,50 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"TmuxByTmux", "screen-256color", nullptr, "/tmp/tmux-0/default,1,0", nullptr, k256, Multiplexer::kTmux, ""},
         TypeCase{"UnknownOfAnAnsiFamily", "xterm-kitty-not-installed", nullptr, nullptr, nullptr, k8, Multiplexer::kNone, ""},
         TypeCase{"Dumb", "dumb", nullptr, nullptr, nullptr, k8, Multiplexer::kNone, "'dumb' cannot place its cursor"},
+        TypeCase{"Vt52PlacesItsCursorOtherwise", "vt52", nullptr, nullptr, nullptr, k8, Multiplexer::kNone,
+                 "'vt52' does not place its cursor as the ANSI terminals do"},
         TypeCase{"Unknown", "no-such-terminal", nullptr, nullptr, nullptr, k8, Multiplexer::kNone, "not in the terminal database"},
         TypeCase{"Unset", nullptr, nullptr, nullptr, nullptr, k8, Multiplexer::kNone, "not set"}),
+    testing::CaseName());
+
+struct LocaleCase {
+  const char* name;
+  const char* lcAll;
+  const char* lcCtype;
+  const char* lang;
+  const char* refusal;  // "" when taken
+};
+
+void PrintTo(const LocaleCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class TerminalLocales : public ::testing::TestWithParam<LocaleCase> {};
+
+// The terminal host writes UTF-8: a locale whose character set is another is refused, naming the
+// variable that decided it and what to set.
+TEST_P(TerminalLocales, AreTakenOnlyWithUtf8) {
+  const LocaleCase& c = GetParam();
+  const std::string refusal = LocaleRefusal(DescribeLocale(c.lcAll, c.lcCtype, c.lang));
+  if (*c.refusal == '\0') {
+    EXPECT_EQ(refusal, "");
+  } else {
+    EXPECT_EQ(refusal.rfind(c.refusal, 0), 0U) << refusal;
+    EXPECT_NE(refusal.find("C.UTF-8"), std::string::npos) << "says what to set: " << refusal;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalLocales,
+    ::testing::Values(LocaleCase{"NoneSet", nullptr, nullptr, nullptr, ""},
+                      LocaleCase{"AllEmpty", "", "", "", ""},
+                      LocaleCase{"CUtf8", nullptr, nullptr, "C.UTF-8", ""},
+                      LocaleCase{"LowerCaseUtf8NotInstalled", nullptr, nullptr, "xx_YY.utf8", ""},
+                      LocaleCase{"Utf8WithModifierNotInstalled", nullptr, "xx_YY.UTF-8@euro", nullptr, ""},
+                      LocaleCase{"LcAllC", "C", nullptr, "C.UTF-8", "'C' is not a UTF-8 locale, and the terminal host writes UTF-8 (set LC_ALL"},
+                      LocaleCase{"Posix", nullptr, nullptr, "POSIX", "'POSIX' is not a UTF-8 locale"},
+                      LocaleCase{"LcCtypeBeforeLang", nullptr, "C", "C.UTF-8", "'C' is not a UTF-8 locale, and the terminal host writes UTF-8 (set LC_CTYPE"},
+                      LocaleCase{"LcAllBeforeLcCtype", "C.UTF-8", "C", nullptr, ""},
+                      LocaleCase{"Latin1NotInstalled", nullptr, nullptr, "xx_YY.ISO-8859-1", "'xx_YY.ISO-8859-1' is not a UTF-8 locale"},
+                      LocaleCase{"NoCharacterSetNotInstalled", nullptr, nullptr, "xx_YY", "'xx_YY' is not a UTF-8 locale"}),
     testing::CaseName());
 
 TEST(TerminalTypesTest, TheDatabaseGivesTheKeysOfTheTerminal) {

@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
+
+#include <langinfo.h>
+#include <locale.h>
 
 #include "hosts/pc_keys.h"
 
@@ -82,8 +87,17 @@ void AddKey(TerminalType& type, const char* capability, const std::string& key) 
   if (const char* sequence = StringCapability(capability)) type.keySequences.emplace_back(sequence, key);
 }
 
+// ECMA-48's cursor position, "\E[%i%p1%d;%p2%dH" (with a delay on some, "$<5>"): the one we
+// write. A VT52 places it with "\EY" and two characters instead.
+bool AnsiCursorAddressing(const char* cup) {
+  const std::string_view sequence(cup);
+  return StartsWith(sequence, "\x1b[") && sequence.find('H') != std::string_view::npos;
+}
+
 void ReadEntry(TerminalType& type) {
-  type.addressesCursor = StringCapability("cup") != nullptr;
+  const char* cup = StringCapability("cup");
+  type.addressesCursor = cup != nullptr;
+  type.ansiCursor = cup != nullptr && AnsiCursorAddressing(cup);
   type.colours = std::max(::tigetnum("colors"), 0);
   type.directColour = type.directColour || ::tigetflag("Tc") > 0 || ::tigetflag("RGB") > 0;
   for (const KeyCapability& capability : kKeyCapabilities) {
@@ -133,6 +147,7 @@ TerminalType DescribeTerminal(const char* term, const char* colorTerm, const cha
   if (!type.name.empty()) type.known = LoadEntry(type.name, type);
   if (!type.known && InAnsiFamily(type.name)) {
     type.addressesCursor = true;
+    type.ansiCursor = true;
     type.colours = type.name.find("256color") != std::string::npos ? 256 : 8;
   }
   return type;
@@ -158,7 +173,7 @@ TerminalType DescribeTerminalFromEnvironment() {
 }
 
 std::string TerminalRefusal(const TerminalType& type) {
-  if (type.addressesCursor) return "";
+  if (type.ansiCursor) return "";
   if (type.name.empty()) {
     return "not set: the terminal host needs the terminal's type to place its cursor (set TERM, or run with "
            "VELMO_HOST=headless)";
@@ -167,8 +182,46 @@ std::string TerminalRefusal(const TerminalType& type) {
     return "'" + type.name + "' is not in the terminal database, so how to place its cursor is not known (set TERM "
            "to a type it has, or run with VELMO_HOST=headless)";
   }
-  return "'" + type.name + "' cannot place its cursor, so it cannot show a screen (run in a terminal that can, or "
-         "with VELMO_HOST=headless)";
+  if (!type.addressesCursor) {
+    return "'" + type.name + "' cannot place its cursor, so it cannot show a screen (run in a terminal that can, or "
+           "with VELMO_HOST=headless)";
+  }
+  return "'" + type.name + "' does not place its cursor as the ANSI terminals do, so it cannot show a screen (run in "
+         "a terminal that does, such as xterm, or with VELMO_HOST=headless)";
+}
+
+TerminalLocale DescribeLocale(const char* lcAll, const char* lcCtype, const char* lang) {
+  TerminalLocale locale;
+  for (const auto& [setting, value] : {std::pair{"LC_ALL", lcAll}, {"LC_CTYPE", lcCtype}, {"LANG", lang}}) {
+    if (value == nullptr || *value == '\0') continue;
+    locale.setting = setting;
+    locale.name = value;
+    break;
+  }
+  if (locale.setting.empty()) return locale;
+  std::string characterSet;
+  if (const locale_t installed = ::newlocale(LC_CTYPE_MASK, locale.name.c_str(), static_cast<locale_t>(nullptr))) {
+    characterSet = ::nl_langinfo_l(CODESET, installed);
+    ::freelocale(installed);
+  } else if (const std::size_t dot = locale.name.find('.'); dot != std::string::npos) {
+    characterSet = locale.name.substr(dot + 1, locale.name.find('@', dot) - dot - 1);
+  }
+  std::string simple;
+  for (const char c : characterSet) {
+    if (c != '-' && c != '_') simple += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  locale.utf8 = simple == "utf8";
+  return locale;
+}
+
+TerminalLocale DescribeLocaleFromEnvironment() {
+  return DescribeLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+}
+
+std::string LocaleRefusal(const TerminalLocale& locale) {
+  if (locale.utf8) return "";
+  return "'" + locale.name + "' is not a UTF-8 locale, and the terminal host writes UTF-8 (set " + locale.setting +
+         " to a UTF-8 locale such as C.UTF-8 where the terminal shows UTF-8, or run with VELMO_HOST=headless)";
 }
 
 }  // namespace velmo
