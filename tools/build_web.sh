@@ -6,7 +6,8 @@
 # shipped in the site as velmo.qbf.
 # Usage: tools/build_web.sh [DIR]
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+# Through a link to the script too: the tree is where the script itself is.
+root="$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)"
 dir="${1:-$root/build-web}"
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 "$root/tools/install-deps" build

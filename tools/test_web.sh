@@ -3,7 +3,8 @@
 # emscripten, chromium and the pinned npm packages when missing). The tests compare the page with
 # the native programs' headless snapshots, so those are built too, in build-web/native.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+# Through a link to the script too: the tree is where the script itself is.
+root="$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)"
 dir="$root/build-web"
 "$root/tools/build_web.sh" "$dir"
 cmake --build "$dir/native" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target velmo1 velmo2 velmo3

@@ -46,16 +46,16 @@ export class ProgramRun {
 
   async start() {
     const { refusals = [] } = this.options;
-    if (refusals.length > 0) {  // as a native program refuses a bad setting: said, status 2
-      for (const line of refusals) this.options.onMessage(`${this.name}: ${line}`);
-      this.started = true;
-      this.end(2);
-      return;
-    }
     try {
       const [factory, font] = await Promise.all([loadFactory(this.name), this.options.font]);
       if (this.stopping) {
         this.end(null);  // stopped while its script loaded: it never starts
+        return;
+      }
+      if (refusals.length > 0) {  // as a native program refuses a bad setting: said, status 2
+        for (const line of refusals) this.options.onMessage(`${this.name}: ${line}`);
+        this.started = true;
+        this.end(2);
         return;
       }
       await factory(this.moduleOptions(font));
