@@ -15,6 +15,7 @@
 #include "process_start.h"
 #include "recording/make_recorder.h"
 #include "screen.h"
+#include "quoting.h"
 
 namespace velmo {
 namespace {
@@ -29,7 +30,7 @@ void ReportOutOfMemory(const char* programName) { std::fprintf(stderr, "%s: %s\n
 
 void CheckTarget(const char* setting, const std::string& path, std::vector<SettingError>& failures) {
   if (const int error = TryTarget(path); error != 0) {
-    failures.emplace_back(setting, "cannot write '" + path + "': " + std::strerror(error));
+    failures.emplace_back(setting, "cannot write " + Quoted(path) + ": " + std::strerror(error));
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "errors.h"
 #include "machine/key_queue.h"
+#include "quoting.h"
 
 namespace velmo {
 namespace {
@@ -72,7 +73,7 @@ ReadNumber ParseReadNumber(std::string_view digits) {
 }
 
 std::string TooLargeReadNumber(const std::string& item) {
-  return "item '" + item + "' has a read number over " + std::to_string(std::numeric_limits<long>::max()) +
+  return "item " + Quoted(item) + " has a read number over " + std::to_string(std::numeric_limits<long>::max()) +
          ", the last a run can count";
 }
 
@@ -141,7 +142,7 @@ Kind Choose(const std::string& value, const std::array<Choice<Kind>, N>& choices
     if (value == choices[i].name) return choices[i].kind;
     names += (i == 0 ? "" : (i + 1 == N ? " or " : ", ")) + std::string(choices[i].name);
   }
-  throw SettingError(setting, "unknown " + std::string(what) + " '" + value + "' (" + names + ")");
+  throw SettingError(setting, "unknown " + std::string(what) + " " + Quoted(value) + " (" + names + ")");
 }
 
 // The code N of "char-N" or "scan-N": one to three digits, at most 255.
@@ -224,7 +225,7 @@ std::int64_t ParseStopStep(const std::string& item) {
   std::int64_t step = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), step);
   if (digits.empty() || !AllDigits(digits) || error != std::errc{} || end != digits.data() + digits.size() || step < 1) {
-    throw SettingError(kKeysSetting, "item '" + item + "' needs a step from 1 to " +
+    throw SettingError(kKeysSetting, "item " + Quoted(item) + " needs a step from 1 to " +
                                          std::to_string(std::numeric_limits<std::int64_t>::max()));
   }
   return step;
@@ -236,13 +237,13 @@ ScriptedKey ParseKeyPlace(const std::string& item, std::string_view place) {
   const ReadNumber readNumber = ParseReadNumber(place.substr(0, plus));
   if (readNumber.problem == ReadNumber::Problem::kTooLarge) throw SettingError(kKeysSetting, TooLargeReadNumber(item));
   if (readNumber.problem != ReadNumber::Problem::kNone) {
-    throw SettingError(kKeysSetting, "item '" + item + "' needs a read number from 1");
+    throw SettingError(kKeysSetting, "item " + Quoted(item) + " needs a read number from 1");
   }
   ScriptedKey key{readNumber.value, {}, 0};
   if (plus == std::string_view::npos) return key;
   const ReadNumber waitStep = ParseReadNumber(place.substr(plus + 1));
   if (waitStep.problem != ReadNumber::Problem::kNone) {
-    throw SettingError(kKeysSetting, "item '" + item + "' needs a wait step from 1 after its '+'");
+    throw SettingError(kKeysSetting, "item " + Quoted(item) + " needs a wait step from 1 after its '+'");
   }
   key.waitStep = waitStep.value;
   return key;
@@ -255,18 +256,18 @@ KeyScript ParseKeyScript(const std::string& value) {
   if (value.empty()) return script;
   for (const std::string& item : SplitItems(value)) {
     if (item.compare(0, kStopItem.size(), kStopItem) == 0) {
-      if (script.stopAtStep) throw SettingError(kKeysSetting, "item '" + item + "' is a second stop");
+      if (script.stopAtStep) throw SettingError(kKeysSetting, "item " + Quoted(item) + " is a second stop");
       script.stopAtStep = ParseStopStep(item);
       continue;
     }
     const std::size_t colon = item.find(':');
     if (colon == std::string::npos) {
-      throw SettingError(kKeysSetting, "item '" + item + "' is not N:KEY");
+      throw SettingError(kKeysSetting, "item " + Quoted(item) + " is not N:KEY");
     }
     ScriptedKey scripted = ParseKeyPlace(item, std::string_view(item).substr(0, colon));
     const std::string name = item.substr(colon + 1);
     std::optional<std::string> key = KeyFromName(name);
-    if (!key) throw SettingError(kKeysSetting, "unknown key '" + name + "' in item '" + item + "'");
+    if (!key) throw SettingError(kKeysSetting, "unknown key " + Quoted(name) + " in item " + Quoted(item));
     scripted.key = std::move(*key);
     script.keys.push_back(std::move(scripted));
   }
@@ -279,7 +280,7 @@ std::vector<SnapshotRequest> ParseSnapshotPlan(const std::string& value) {
   for (const std::string& item : SplitItems(value)) {
     const std::size_t colon = item.find(':');
     if (colon == std::string::npos) {
-      throw SettingError(kSnapSetting, "item '" + item + "' is not WHEN:PATH");
+      throw SettingError(kSnapSetting, "item " + Quoted(item) + " is not WHEN:PATH");
     }
     SnapshotRequest request;
     const std::string when = item.substr(0, colon);
@@ -291,7 +292,7 @@ std::vector<SnapshotRequest> ParseSnapshotPlan(const std::string& value) {
     } else if (readNumber.problem == ReadNumber::Problem::kTooLarge) {
       throw SettingError(kSnapSetting, TooLargeReadNumber(item));
     } else {
-      throw SettingError(kSnapSetting, "item '" + item + "' needs a read number from 1 or 'end'");
+      throw SettingError(kSnapSetting, "item " + Quoted(item) + " needs a read number from 1 or 'end'");
     }
     request.path = item.substr(colon + 1);
     if (EndsWith(request.path, ".png")) {
@@ -299,7 +300,7 @@ std::vector<SnapshotRequest> ParseSnapshotPlan(const std::string& value) {
     } else if (EndsWith(request.path, ".txt")) {
       request.format = SnapshotFormat::kText;
     } else {
-      throw SettingError(kSnapSetting, "path '" + request.path + "' must end in .png or .txt");
+      throw SettingError(kSnapSetting, "path " + Quoted(request.path) + " must end in .png or .txt");
     }
     plan.push_back(std::move(request));
   }
@@ -330,15 +331,15 @@ std::optional<long> ParseTimeOfDay(std::string_view value) {
 
 long ParseClock(const std::string& value) {
   if (const std::optional<long> hundredths = ParseTimeOfDay(value)) return *hundredths;
-  throw SettingError(kClockSetting, "'" + value + "' is not a time of day HH:MM:SS.hh");
+  throw SettingError(kClockSetting, Quoted(value) + " is not a time of day HH:MM:SS.hh");
 }
 
 ClockSetting ParseClockSetting(const std::string& value) {
   const bool advancing = !value.empty() && value.back() == '+';
   const std::string_view time = std::string_view(value).substr(0, value.size() - (advancing ? 1 : 0));
   if (const std::optional<long> hundredths = ParseTimeOfDay(time)) return {*hundredths, advancing};
-  throw SettingError(kClockSetting, "'" + value +
-                                        "' is not a time of day HH:MM:SS.hh (fixed) or HH:MM:SS.hh+ "
+  throw SettingError(kClockSetting, Quoted(value) +
+                                        " is not a time of day HH:MM:SS.hh (fixed) or HH:MM:SS.hh+ "
                                         "(advancing with the machine clock)");
 }
 
@@ -360,15 +361,15 @@ Speed ParseSpeed(const std::string& value) {
   const std::string fractionDigits = point == std::string::npos ? "" : value.substr(point + 1);
   if (wholeDigits.empty() || !AllDigits(wholeDigits) ||
       (point != std::string::npos && (fractionDigits.empty() || !AllDigits(fractionDigits)))) {
-    throw SettingError(kSpeedSetting, "'" + value + "' is not 'max' or a factor from 0.1 to 1000");
+    throw SettingError(kSpeedSetting, Quoted(value) + " is not 'max' or a factor from 0.1 to 1000");
   }
   const std::string whole = WithoutLeadingZeros(wholeDigits);
   const std::string fraction = WithoutTrailingZeros(fractionDigits);
   if (whole.size() > 4 || (whole.size() == 4 && (whole != "1000" || !fraction.empty()))) {
-    throw SettingError(kSpeedSetting, "'" + value + "' is over 1000, the fastest factor");
+    throw SettingError(kSpeedSetting, Quoted(value) + " is over 1000, the fastest factor");
   }
   if (whole == "0" && (fraction.empty() || fraction[0] == '0')) {
-    throw SettingError(kSpeedSetting, "'" + value + "' is under 0.1, the slowest factor");
+    throw SettingError(kSpeedSetting, Quoted(value) + " is under 0.1, the slowest factor");
   }
   double factor = 0;
   for (const char c : whole) factor = factor * 10 + (c - '0');
@@ -386,7 +387,7 @@ EnvironmentLookup ProcessEnvironment() {
 }
 
 std::string ParseRecordPath(const std::string& value) {
-  if (!EndsWith(Lowercase(value), ".gif")) throw SettingError(kRecordSetting, "'" + value + "' is not a path ending in .gif");
+  if (!EndsWith(Lowercase(value), ".gif")) throw SettingError(kRecordSetting, Quoted(value) + " is not a path ending in .gif");
   return value;
 }
 

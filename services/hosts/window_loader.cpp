@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "hosts/window_module.h"
+#include "quoting.h"
 
 // Sanitizer builds: the leak checker's suppressions for what the window's display libraries keep
 // for the life of the process, naming exactly those libraries so that leaks in our own code are
@@ -76,12 +77,12 @@ void* LoadModule(const std::string& path, std::string& why) {
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const char* error = ::dlerror();
-    why = error != nullptr ? error : "cannot be loaded";
+    why = error != nullptr ? Quoted(error) : "cannot be loaded";
     return nullptr;
   }
   const auto stamp = Symbol<WindowModuleStamp>(module, kWindowModuleStampSymbol);
   if (stamp == nullptr || std::string(stamp()) != VELMO_WINDOW_MODULE_STAMP) {
-    why = path + " belongs to another build of velmo";
+    why = Quoted(path) + " belongs to another build of velmo";
     ::dlclose(module);
     return nullptr;
   }
@@ -112,7 +113,7 @@ WindowHostResult LoadWindowHost(const std::vector<std::string>& drivers) {
   }
   if (path.empty()) {
     result.unavailable = WindowUnavailable::kNotInstalled;
-    result.why = "the window host is not installed (no " + WindowModulePaths().front() +
+    result.why = "the window host is not installed (no " + Quoted(WindowModulePaths().front()) +
                  "; it comes with the velmo-window package)";
     return result;
   }
@@ -120,7 +121,7 @@ WindowHostResult LoadWindowHost(const std::vector<std::string>& drivers) {
   const auto create = module != nullptr ? Symbol<CreateWindowHost>(module, kCreateWindowHostSymbol) : nullptr;
   if (create == nullptr) {
     result.unavailable = WindowUnavailable::kCannotLoad;
-    if (result.why.empty()) result.why = path + " has no window host";
+    if (result.why.empty()) result.why = Quoted(path) + " has no window host";
     result.why = "the window host cannot be loaded: " + result.why;
     return result;
   }

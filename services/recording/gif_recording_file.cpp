@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "quoting.h"
 
 namespace velmo {
 namespace {
@@ -27,7 +28,7 @@ GifRecordingFile::GifRecordingFile(std::string path) : path_(std::move(path)) {
     stream_.emplace(*file_);
   } catch (const std::runtime_error& error) {  // FileWriteError or GifWriteError
     Abandon();
-    throw SettingError(kRecordSetting, "cannot write '" + path_ + "': " + error.what());
+    throw SettingError(kRecordSetting, "cannot write " + Quoted(path_) + ": " + error.what());
   } catch (...) {
     Abandon();
     throw;
@@ -43,7 +44,7 @@ void GifRecordingFile::Abandon() {
 
 void GifRecordingFile::Fail(const std::string& reason) {
   Abandon();
-  throw SettingError(kRecordSetting, "cannot write '" + path_ + "': " + reason);
+  throw SettingError(kRecordSetting, "cannot write " + Quoted(path_) + ": " + reason);
 }
 
 template <typename Write>

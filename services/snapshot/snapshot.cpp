@@ -10,6 +10,7 @@
 #include "files/replacement.h"
 #include "snapshot/png_encoder.h"
 #include "display/utf8.h"
+#include "quoting.h"
 
 namespace velmo {
 namespace {
@@ -25,7 +26,7 @@ void WriteAtomically(const std::string& path, Write write) {
     write(file);
     file.Commit();
   } catch (const FileWriteError& error) {
-    throw SettingError(kSnapSetting, "cannot write '" + path + "': " + error.what());
+    throw SettingError(kSnapSetting, "cannot write " + Quoted(path) + ": " + error.what());
   }
 }
 

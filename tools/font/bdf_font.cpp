@@ -11,8 +11,11 @@
 
 #include "font_tool_error.h"
 #include "source_font.h"
+#include "quoting.h"
 
 namespace velmo_font {
+
+using velmo::Quoted;
 namespace {
 
 constexpr int kLargestBox = 256;
@@ -71,7 +74,7 @@ long long BdfReader::Number(const std::string& word) {
   long long value = 0;
   const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (error == std::errc::result_out_of_range) return word[0] == '-' ? LLONG_MIN : LLONG_MAX;  // out of any range
-  if (error != std::errc() || end != word.data() + word.size()) Fail("'" + word + "' is not a number");
+  if (error != std::errc() || end != word.data() + word.size()) Fail(Quoted(word) + " is not a number");
   return value;
 }
 

@@ -15,8 +15,11 @@
 #include "record_file.h"
 #include "source_font.h"
 #include "title_time.h"
+#include "quoting.h"
 
 namespace velmo_font {
+
+using velmo::Quoted;
 namespace {
 
 constexpr int kUsageStatus = 2;
@@ -68,7 +71,7 @@ std::optional<int> ParseInteger(const std::string& text, int base = 10) {
 
 int ParseMetric(const std::string& option, const std::string& text) {
   const auto value = ParseInteger(text);
-  if (!value || *value < -32768 || *value > 32767) throw UsageError(option + " needs a 16-bit number, not '" + text + "'");
+  if (!value || *value < -32768 || *value > 32767) throw UsageError(option + " needs a 16-bit number, not " + Quoted(text));
   return *value;
 }
 
@@ -81,7 +84,7 @@ int ParseCode(const std::string& text) {
   } else {
     code = ParseInteger(text);
   }
-  if (!code || *code < 0 || *code > kLastCode) throw UsageError("'" + text + "' is not a character code 0 to 255");
+  if (!code || *code < 0 || *code > kLastCode) throw UsageError(Quoted(text) + " is not a character code 0 to 255");
   return *code;
 }
 
@@ -115,7 +118,7 @@ int Make(const std::vector<std::string>& arguments) {
     } else if (argument == "--gap") {
       gap = ParseMetric(argument, arguments[++i]);
     } else if (argument.rfind("--", 0) == 0 || output) {
-      throw UsageError("unexpected '" + argument + "'");
+      throw UsageError("unexpected " + Quoted(argument));
     } else {
       output = argument;
     }
@@ -197,7 +200,7 @@ int Run(const std::vector<std::string>& arguments) {
   if (command == "show") return Show(rest);
   if (command == "check") return Check(rest);
   if (command == "help") return Print(kHelp);
-  throw UsageError("unknown command '" + command + "'");
+  throw UsageError("unknown command " + Quoted(command));
 }
 
 }  // namespace

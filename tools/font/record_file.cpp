@@ -9,14 +9,15 @@
 
 #include "files/replacement.h"
 #include "font_tool_error.h"
+#include "quoting.h"
 
 namespace velmo_font {
+
+using velmo::Quoted;
 namespace {
 
 // Far more than the 32767 readable records: anything larger is no font file.
 constexpr std::size_t kLargestFontBytes = 1 << 20;
-
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <locale.h>
 
 #include "hosts/pc_keys.h"
+#include "quoting.h"
 
 // Last: term.h defines many short macros.
 #include <curses.h>
@@ -179,14 +180,14 @@ std::string TerminalRefusal(const TerminalType& type) {
            "VELMO_HOST=headless)";
   }
   if (!type.known) {
-    return "'" + type.name + "' is not in the terminal database, so how to place its cursor is not known (set TERM "
+    return Quoted(type.name) + " is not in the terminal database, so how to place its cursor is not known (set TERM "
            "to a type it has, or run with VELMO_HOST=headless)";
   }
   if (!type.addressesCursor) {
-    return "'" + type.name + "' cannot place its cursor, so it cannot show a screen (run in a terminal that can, or "
+    return Quoted(type.name) + " cannot place its cursor, so it cannot show a screen (run in a terminal that can, or "
            "with VELMO_HOST=headless)";
   }
-  return "'" + type.name + "' does not place its cursor as the ANSI terminals do, so it cannot show a screen (run in "
+  return Quoted(type.name) + " does not place its cursor as the ANSI terminals do, so it cannot show a screen (run in "
          "a terminal that does, such as xterm, or with VELMO_HOST=headless)";
 }
 
@@ -220,7 +221,7 @@ TerminalLocale DescribeLocaleFromEnvironment() {
 
 std::string LocaleRefusal(const TerminalLocale& locale) {
   if (locale.utf8) return "";
-  return "'" + locale.name + "' is not a UTF-8 locale, and the terminal host writes UTF-8 (set " + locale.setting +
+  return Quoted(locale.name) + " is not a UTF-8 locale, and the terminal host writes UTF-8 (set " + locale.setting +
          " to a UTF-8 locale such as C.UTF-8 where the terminal shows UTF-8, or run with VELMO_HOST=headless)";
 }
 
