@@ -64,14 +64,18 @@ std::unique_ptr<Host> MakeHost(const Settings& settings) {
   // The window module is loaded only when a display server is named; without it (or SDL2) the
   // terminal is taken as when no server can be reached.
   const std::vector<std::string> servers = NamedDisplayServers();
+  std::string noWindow = "no display server (DISPLAY, WAYLAND_DISPLAY)";
   if (!servers.empty()) {
-    if (WindowHostResult window = LoadWindowHost(servers); window.host) return std::move(window.host);
+    WindowHostResult window = LoadWindowHost(servers);
+    if (window.host) return std::move(window.host);
+    // A display server is named: what kept the window away is what the user needs to know.
+    noWindow = window.unavailable == WindowUnavailable::kNoDisplay ? "no display server could be reached (" + window.why + ")"
+                                                                    : window.why;
   }
   if (OnTerminal()) return MakeTerminalHost(settings);
-  throw SettingError(kHostSetting,
-                     "no display found: no display server (DISPLAY, WAYLAND_DISPLAY) and no terminal; "
-                     "set VELMO_HOST=headless and the keys to read in VELMO_KEYS (such as "
-                     "VELMO_KEYS=100:q) to run without one");
+  throw SettingError(kHostSetting, "no display found: " + noWindow +
+                                       ", and no terminal to fall back to; set VELMO_HOST=headless and the keys to "
+                                       "read in VELMO_KEYS (such as VELMO_KEYS=100:q) to run without one");
 }
 
 }  // namespace velmo

@@ -105,7 +105,7 @@ TEST_F(MissingModuleTest, TheWindowSaysInOneLineThatItIsNotInstalled) {
   auto program = Start({{"VELMO_HOST", "window"}, {"DISPLAY", ":0"}}, false);
   EXPECT_EQ(program->WaitFor(testing::kPatience), 2);
   const std::string errors = program->StandardError();
-  EXPECT_EQ(errors.rfind("velmo1: VELMO_HOST: the window host is not installed (no " + folder_ + "/", 0), 0U) << errors;
+  EXPECT_EQ(errors.rfind("velmo1: VELMO_HOST: the window host is not installed (no '" + folder_ + "/", 0), 0U) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
 }
 
@@ -115,6 +115,18 @@ TEST_F(MissingModuleTest, TheWindowSaysInOneLineWhyAModuleCannotBeLoaded) {
   EXPECT_EQ(program->WaitFor(testing::kPatience), 2);
   const std::string errors = program->StandardError();
   EXPECT_EQ(errors.rfind("velmo1: VELMO_HOST: the window host cannot be loaded: ", 0), 0U) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
+}
+
+// auto with a display server named but no module, and no terminal: the line says the window host
+// is what is missing (not the display server), and that there was no terminal to fall back to.
+TEST_F(MissingModuleTest, AutoWithoutATerminalSaysTheWindowHostIsNotInstalled) {
+  auto program = Start({{"DISPLAY", ":0"}}, false);
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 2);
+  const std::string errors = program->StandardError();
+  EXPECT_EQ(errors.rfind("velmo1: VELMO_HOST: no display found: the window host is not installed (no '" + folder_ + "/", 0), 0U)
+      << errors;
+  EXPECT_NE(errors.find(", and no terminal to fall back to; set VELMO_HOST=headless"), std::string::npos) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "one line: " << errors;
 }
 
