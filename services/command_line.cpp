@@ -18,12 +18,13 @@ struct SettingLine {
 
 constexpr SettingLine kSettings[] = {
     {"VELMO_HOST", "auto (default), window, terminal or headless"},
-    {"VELMO_KEYS", "headless keys: N:KEY,... (KEY waits before read N)"},
+    {"VELMO_KEYS", "scripted keys: N:KEY,... (KEY waits before read N)"},
     {"VELMO_SNAP", "snapshots: WHEN:PATH,... (a read number or end)"},
-    {"VELMO_CLOCK", "a fixed time of day, HH:MM:SS.hh"},
+    {"VELMO_CLOCK", "a time of day, HH:MM:SS.hh (fixed) or HH:MM:SS.hh+"},
     {"VELMO_SPEED", "1 (the reference PC), 0.1 to 1000, or max"},
     {"VELMO_TERMINAL_GRAPHICS", "auto (default), blocks, sextants, sixel or kitty"},
     {"VELMO_RECORD", "PATH: record what is shown as an animated GIF"},
+    {"VELMO_KEYLOG", "PATH: write the keys read, to replay with VELMO_KEYS"},
 };
 
 // "Any key", or the end key with its capital ("q or Q").
