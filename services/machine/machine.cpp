@@ -403,7 +403,7 @@ void Machine::EndForFailure(const std::string& line) {
 // A scripted stop ends the replay where the logged run was ended, as EndProgram does.
 void Machine::EndOnRequest() {
   if (ending_) return;
-  if (keyLog_) keyLog_->NoteStop(steps_);
+  if (keyLog_) keyLog_->NoteStop(steps_);  // where its replay is to stop too
   if (!EndRequested()) End(0);
   const int signalNumber = RequestedSignal();
   End(signalNumber != 0 ? 128 + signalNumber : kLostDeviceStatus);
