@@ -31,8 +31,8 @@ struct Totals {
 // A host that paints each text picture it is shown into bytes, and counts the floor's.
 class CountingHost : public HeadlessHost {
  public:
-  CountingHost(std::vector<ScriptedKey> keys, TerminalColourDepth depth, int rows, int columns, Totals& totals)
-      : HeadlessHost(std::move(keys)), painter_(depth), depth_(depth), rows_(rows), columns_(columns), totals_(totals) {}
+  CountingHost(TerminalColourDepth depth, int rows, int columns, Totals& totals)
+      : painter_(depth), depth_(depth), rows_(rows), columns_(columns), totals_(totals) {}
 
   [[nodiscard]] bool ShowsPictures() const override { return true; }
   void Show(const VisiblePicture& picture) override {
@@ -75,8 +75,8 @@ Totals RunVelmo1(TerminalColourDepth depth, int rows, int columns) {
     if (name == "VELMO_KEYS") return keys;
     return std::nullopt;
   };
-  const HostFactory makeHost = [&](const Settings& settings) {
-    return std::make_unique<CountingHost>(settings.keys, depth, rows, columns, totals);
+  const HostFactory makeHost = [&](const Settings&) {
+    return std::make_unique<CountingHost>(depth, rows, columns, totals);
   };
   if (RunProgram("velmo1", velmo1::MainRoutine, makeHost, environment) != 0) throw std::runtime_error("velmo1 failed");
   return totals;
