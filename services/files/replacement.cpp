@@ -25,9 +25,9 @@ constexpr std::size_t kKeptNameLength = 200;
   throw FileWriteError(error);
 }
 
-// "<target>.<six letters>.partial", letters from a counter, the process and the time: a name that
+// "<name>.<six letters>.partial", letters from a counter, the process and the time: a name that
 // is seldom taken, and one that is is never opened, only passed over.
-std::string TemporaryName(const std::string& target, unsigned attempt) {
+std::string TemporaryName(const std::string& name, unsigned attempt) {
   static unsigned counter = 0;
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -37,32 +37,44 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
     letter = kLetters[mix % 36];
     mix /= 36;
   }
+  return name.substr(0, std::min(name.size(), kKeptNameLength)) + "." + letters + ".partial";
+}
+
+// The folder part of `target` ("." for a bare name) and its last name.
+std::pair<std::string, std::string> SplitTarget(const std::string& target) {
   const std::size_t slash = target.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::string kept = target.substr(0, nameStart + std::min(target.size() - nameStart, kKeptNameLength));
-  return kept + "." + letters + ".partial";
+  if (slash == std::string::npos) return {".", target};
+  return {slash == 0 ? "/" : target.substr(0, slash), target.substr(slash + 1)};
 }
 
 }  // namespace
 
 FileWriteError::FileWriteError(int error) : std::runtime_error(std::strerror(error)), error_(error) {}
 
+// The folder is held open from the start: if it is moved or renamed meanwhile, the file is still
+// completed, renamed or removed in it, and never left behind as a .partial there.
 ReplacementFile::ReplacementFile(std::string target) : target_(std::move(target)) {
+  const auto [folder, name] = SplitTarget(target_);
+  name_ = name;
+  folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_ < 0) ThrowError(errno);
   for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temporary_ = TemporaryName(target_, attempt);
-    descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                         kOrdinaryFileMode);
+    temporary_ = TemporaryName(name_, attempt);
+    descriptor_ = ::openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                           kOrdinaryFileMode);
     if (descriptor_ >= 0) return;
     if (errno != EEXIST) break;
   }
   const int error = errno;
   temporary_.clear();  // nothing of ours to remove
+  ::close(std::exchange(folder_, -1));
   ThrowError(error);
 }
 
 ReplacementFile::~ReplacementFile() {
   CloseFile();
-  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!committed_ && !temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
+  if (folder_ >= 0) ::close(folder_);
 }
 
 bool ReplacementFile::Write(const void* data, std::size_t size) {
@@ -112,7 +124,7 @@ int ReplacementFile::CloseFile() {
 
 void ReplacementFile::Throw(int error) {
   CloseFile();
-  ::unlink(temporary_.c_str());
+  ::unlinkat(folder_, temporary_.c_str(), 0);
   temporary_.clear();
   ThrowError(error != 0 ? error : EIO);
 }
@@ -124,15 +136,15 @@ void ReplacementFile::Complete() {
 
 void ReplacementFile::Commit() {
   Complete();
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) Throw(errno);
+  if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) Throw(errno);
   committed_ = true;
 }
 
 // A hard link is made only where no name is: the one atomic "create, never replace" there is.
 void ReplacementFile::CommitAsNew() {
   Complete();
-  if (::link(temporary_.c_str(), target_.c_str()) != 0) Throw(errno);
-  ::unlink(temporary_.c_str());
+  if (::linkat(folder_, temporary_.c_str(), folder_, name_.c_str(), 0) != 0) Throw(errno);
+  ::unlinkat(folder_, temporary_.c_str(), 0);
   committed_ = true;
 }
 

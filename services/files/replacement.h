@@ -1,5 +1,6 @@
 // A file that takes its target's name only once it is complete: written under a new temporary
-// name in the target's folder, renamed over the target at the end, removed on any failure. The
+// name in the target's folder, renamed over the target at the end, removed on any failure, all
+// through a descriptor held on the folder (so a folder moved meanwhile keeps no temporary). The
 // one way the programs and tools write a file (snapshots, screenshots, recordings, fonts).
 #pragma once
 
@@ -46,7 +47,6 @@ class ReplacementFile {
   // As Commit, but the file takes the target's name only while no file has it: a file that
   // appeared there meanwhile is kept, and this one removed with FileWriteError(EEXIST).
   void CommitAsNew();
-  [[nodiscard]] const std::string& TemporaryPath() const { return temporary_; }
 
  private:
   // Closes the descriptor or stream; returns 0 or the errno of a failed flush or close.
@@ -56,7 +56,9 @@ class ReplacementFile {
   [[noreturn]] void Throw(int error);
 
   std::string target_;
-  std::string temporary_;
+  std::string name_;       // the target's last name, in folder_
+  std::string temporary_;  // the temporary's name, in folder_
+  int folder_ = -1;
   int descriptor_ = -1;
   std::FILE* stream_ = nullptr;
   int failure_ = 0;  // the first write failure's errno

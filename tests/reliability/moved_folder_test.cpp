@@ -1,0 +1,54 @@
+// A recording whose folder is moved (renamed) while the program runs: the recording is completed
+// in the folder where it now is, under its name, and no temporary file is left anywhere.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <set>
+
+#include "recording_gif_reader.h"
+#include "test_support.h"
+#include "window_test_support.h"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every file under `folder`, as paths relative to it.
+std::set<std::string> FilesUnder(const std::string& folder) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), folder).string());
+  }
+  return files;
+}
+
+bool PartialIn(const std::string& folder) {
+  for (const std::string& file : FilesUnder(folder)) {
+    if (file.find(".partial") != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(MovedFolderTest, TheRecordingIsCompletedWhereItsFolderNowIs) {
+  const std::string folder = testing::MakeTempDirectory("moved-folder");
+  std::filesystem::create_directories(folder + "/recordings");
+  testing::live::ChildProcess program(
+      testing::live::Binary("velmo1"),
+      {folder, {{"VELMO_HOST", "headless"}, {"VELMO_SPEED", "1"}, {"VELMO_KEYS", "100000:q"}, {"VELMO_RECORD", "recordings/run.gif"}}, false});
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!PartialIn(folder + "/recordings") && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(PartialIn(folder + "/recordings")) << "the recording was never begun: " << program.StandardError();
+
+  std::filesystem::rename(folder + "/recordings", folder + "/moved");
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitFor(20s), 128 + SIGTERM) << program.StandardError();
+  EXPECT_EQ(FilesUnder(folder), (std::set<std::string>{".child-stderr", "moved/run.gif"}));
+  const testing::GifRead gif = testing::ReadGif(folder + "/moved/run.gif");
+  EXPECT_TRUE(gif.ok);
+  EXPECT_GE(gif.frames.size(), 1U);
+}
+
+}  // namespace
+}  // namespace velmo
