@@ -108,6 +108,46 @@ TEST(ThinLineSamplerTest, KeepsPlainRegionsAndMovesAnEdgeByAtMostOneOutputPixel)
   }
 }
 
+// A frame along the picture's edges, inside a black field (velmo3's: 7 pixels at the left, 6 at
+// the right, 26 at the top, 6 at the bottom), shrunk to the half-cells of common terminals: its
+// four sides show alike, all along but at the corners, and the field inside stays black.
+TEST(ThinLineSamplerTest, ShowsEachSideOfAFrameAlongThePicturesEdges) {
+  struct Frame {
+    const char* name;
+    int left, right, top, bottom;  // the band's width on each side, source pixels
+  };
+  const Frame frames[] = {{"Velmo3", 7, 6, 26, 6}, {"OnePixel", 1, 1, 1, 1}, {"ThreePixels", 3, 3, 3, 3}, {"Even", 7, 7, 7, 7}};
+  const int outSizes[][2] = {{67, 50}, {64, 48}, {80, 60}, {133, 100}, {66, 50}};
+  for (const Frame& frame : frames) {
+    Picture picture = Filled(15);
+    for (int y = frame.top; y < kHeight - frame.bottom; ++y) {
+      for (int x = frame.left; x < kWidth - frame.right; ++x) Plot(picture, x, y, 0);
+    }
+    for (const auto& size : outSizes) {
+      const int outWidth = size[0], outHeight = size[1];
+      ThinLineSampler sampler;
+      Picture out;
+      sampler.Sample(picture.data(), kWidth, kHeight, outWidth, outHeight, out);
+      const auto shown = [&](int x, int y) { return out[static_cast<std::size_t>(y * outWidth + x)]; };
+      const std::string where = std::string(frame.name) + " at " + std::to_string(outWidth) + "x" + std::to_string(outHeight);
+      // Away from the corners, where the field's own corner is the thin shape on the ground.
+      const int inset = 2 + frame.top * outHeight / kHeight;
+      for (int y = inset; y < outHeight - 3; ++y) {
+        ASSERT_EQ(shown(0, y), 15) << where << ": the left side, row " << y;
+        ASSERT_EQ(shown(outWidth - 1, y), 15) << where << ": the right side, row " << y;
+      }
+      for (int x = 3; x < outWidth - 3; ++x) {
+        ASSERT_EQ(shown(x, 0), 15) << where << ": the top side, column " << x;
+        ASSERT_EQ(shown(x, outHeight - 1), 15) << where << ": the bottom side, column " << x;
+      }
+      // Inside, a pixel more in from every side: the black field, whatever the band rounds to.
+      for (int y = inset; y < outHeight - 3; ++y) {
+        for (int x = 3; x < outWidth - 3; ++x) ASSERT_EQ(shown(x, y), 0) << where << ": inside at " << x << "," << y;
+      }
+    }
+  }
+}
+
 struct FitCase {
   const char* name;
   int rows;

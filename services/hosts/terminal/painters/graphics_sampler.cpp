@@ -9,6 +9,7 @@ namespace velmo {
 namespace {
 
 constexpr std::uint8_t kNone = 0xFF;
+constexpr std::uint8_t kBorderColour = 0;
 
 // Start of output pixel `o`'s area among `size` source pixels shared by `outSize` outputs; the
 // area ends where the next starts, and has at least one pixel.
@@ -80,21 +81,23 @@ void ThinLineSampler::MeasureAreaRow(const std::uint8_t* source, int outY) {
   }
 }
 
+// Around the picture is the border the terminal shows it in, black: the areas there vote for
+// black, so that a frame along one edge of the picture fares as one along the other, and as a
+// band inside it would (clipping the neighbourhood instead ties it at the edges).
 std::uint8_t ThinLineSampler::LocalBackground(int x, int y) const {
-  const auto at = [&](int ax, int ay) {
+  const auto at = [&](int ax, int ay) -> std::uint8_t {
+    if (ax < 0 || ay < 0 || ax >= outWidth_ || ay >= outHeight_) return kBorderColour;
     return majority_[static_cast<std::size_t>(ay) * static_cast<std::size_t>(outWidth_) + static_cast<std::size_t>(ax)];
   };
   const std::uint8_t own = at(x, y);
-  const int x0 = std::max(0, x - 1), x1 = std::min(outWidth_ - 1, x + 1);
-  const int y0 = std::max(0, y - 1), y1 = std::min(outHeight_ - 1, y + 1);
   bool alike = true;
-  for (int ny = y0; ny <= y1 && alike; ++ny) {
-    for (int nx = x0; nx <= x1; ++nx) alike = alike && at(nx, ny) == own;
+  for (int ny = y - 1; ny <= y + 1 && alike; ++ny) {
+    for (int nx = x - 1; nx <= x + 1; ++nx) alike = alike && at(nx, ny) == own;
   }
   if (alike) return own;
   std::array<std::uint8_t, 16> votes{};
-  for (int ny = y0; ny <= y1; ++ny) {
-    for (int nx = x0; nx <= x1; ++nx) ++votes[at(nx, ny)];
+  for (int ny = y - 1; ny <= y + 1; ++ny) {
+    for (int nx = x - 1; nx <= x + 1; ++nx) ++votes[at(nx, ny)];
   }
   std::uint8_t best = own;
   for (int c = 0; c < 16; ++c) {

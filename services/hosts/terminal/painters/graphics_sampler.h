@@ -11,7 +11,8 @@ namespace velmo {
 // The rule, per output pixel and the source area it covers:
 //  - the area's own majority colour, and its runner-up (the most frequent other colour);
 //  - the local background: the most common majority among the 3x3 areas around it (the
-//    area's own majority on a tie), i.e. what the neighbourhood is mostly made of;
+//    area's own majority on a tie), i.e. what the neighbourhood is mostly made of; beyond the
+//    picture's edges the areas are the black border the picture is shown in;
 //  - the output is the most frequent colour of the area that is not the local background,
 //    or the background when the area holds nothing else.
 // A thin line on a plain ground thus shows wherever it touches an area; a plain region keeps
