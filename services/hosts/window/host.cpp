@@ -1,4 +1,4 @@
-// The window host: events pumped at keyboard reads (a few hundred times a second at most),
+// The window host: events pumped at keyboard reads (once a shown frame's interval at most),
 // presents paced at 70 a second, the render path measured once when the window opens.
 #include "hosts/window/host.h"
 
@@ -22,8 +22,9 @@ namespace {
 
 constexpr const char* kHostSetting = "VELMO_HOST";
 constexpr std::chrono::nanoseconds kPresentInterval{1'000'000'000 / 70};
-// Pumping events costs a round trip to the display server's socket; a key waits at most this.
-constexpr std::chrono::milliseconds kPumpInterval{2};
+// Pumping events costs a round trip to the display server's socket: once a shown frame, as the
+// picture can answer a key no sooner; a key waits at most this.
+constexpr std::chrono::nanoseconds kPumpInterval = kPresentInterval;
 constexpr int kWaitSliceMs = 20;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
