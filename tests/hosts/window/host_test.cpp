@@ -64,10 +64,10 @@ class DummyVideo : public ::testing::Test {
     quit.type = SDL_QUIT;
     Push(quit);
   }
-  // The host reads the window's events at most every 2 ms: wait past that, so that each
-  // collection sees the events pushed before it, however soon after the last one it comes.
+  // The host reads the window's events at most once a shown frame (1/70 s): wait past that, so
+  // that each collection sees the events pushed before it, however soon after the last one.
   static std::vector<std::string> Collect(WindowHost& host) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
     KeyQueue queue;
     host.CollectKeys(queue, 1);
     std::vector<std::string> keys;
