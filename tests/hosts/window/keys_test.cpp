@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyDownCase{"CtrlA", SDLK_a, KMOD_LCTRL, "\x01"}, KeyDownCase{"CtrlZ", SDLK_z, KMOD_RCTRL, "\x1a"},
         KeyDownCase{"CtrlAltLetterIsAltAsOnThePc", SDLK_q, KMOD_LCTRL | KMOD_LALT, ExtendedKey(16)},
         KeyDownCase{"AltGrLetterTypesText", SDLK_q, KMOD_MODE, ""},
+        KeyDownCase{"AltGrWithCtrlStillTypesText", SDLK_q, KMOD_MODE | KMOD_LCTRL, ""},
         KeyDownCase{"LetterTypesText", SDLK_q, KMOD_NONE, ""}, KeyDownCase{"SpaceTypesText", SDLK_SPACE, KMOD_NONE, ""},
         KeyDownCase{"ShiftAlone", SDLK_LSHIFT, KMOD_LSHIFT, ""},
         KeyDownCase{"AltEnterIsTheHosts", SDLK_RETURN, KMOD_LALT, "", HostKeyAction::kToggleFullScreen},
