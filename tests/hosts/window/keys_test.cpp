@@ -74,6 +74,8 @@ TEST(TextInputTranslationTest, GivesOneKeyPerCharacterInTheDisplaysCharacterSet)
             (std::vector<std::string>{"\x82", "\x81", "\x9C"}));
   EXPECT_EQ(TranslateTextInput("\xE2\x82\xAC" "a" "\xF0\x9F\x98\x80"), std::vector<std::string>{"a"});
   EXPECT_TRUE(TranslateTextInput("\xC3").empty());  // a cut sequence
+  // Control characters are keys of their own presses, never text: none typed as text counts.
+  EXPECT_TRUE(TranslateTextInput("\x01\t\x1b\x7f").empty());
 }
 
 }  // namespace
