@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         // terminal alone, Alt+[ or Alt+O, begins a sequence and is Alt once nothing follows).
         DecodeCase{"EscAndCharacterAreAlt", nullptr, "\x1bx\x1bZ\x1b!\x1b\r\x1b\x7f\x1b\x11", {Scan(45), Scan(44), Scan(120), Scan(28), Scan(14), Scan(16)}},
         DecodeCase{"AltBracketAlone", nullptr, "\x1b[", {Scan(26)}},
+        DecodeCase{"EscAndNulAreAltWithTwo", nullptr, std::string("\x1b\0", 2), {Scan(121)}},  // Alt+Ctrl+2
         DecodeCase{"AltShiftOAlone", nullptr, "\x1bO", {Scan(24)}},
         DecodeCase{"AltShiftXAlone", nullptr, "\x1bX", {Scan(45)}},
         DecodeCase{"AltWithACharacterOutsideAsciiIsNoKey", nullptr, "\x1b\xC3\xA9", {}},
