@@ -2,11 +2,13 @@
 // other argument to a program refused in one line naming --help with status 2, before anything
 // runs. The version is the project's (the top CMakeLists.txt), and the manual pages say it too.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -47,14 +49,16 @@ struct FullRun {
   std::string errors;
 };
 
-FullRun RunIntoAFullDevice(const std::string& command, const char* option, const std::string& folder) {
+// `outputFd` -1: /dev/full.
+FullRun RunWithFailingOutput(const std::string& command, const char* option, const std::string& folder, int outputFd) {
   const std::string binary = std::string(VELMO_BIN_DIR) + "/" + command, errorPath = folder + "/.stderr";
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
-    if (std::freopen("/dev/full", "w", stdout) == nullptr || std::freopen(errorPath.c_str(), "w", stderr) == nullptr) {
+    if (outputFd >= 0 ? ::dup2(outputFd, STDOUT_FILENO) < 0 : std::freopen("/dev/full", "w", stdout) == nullptr) {
       std::_Exit(126);
     }
+    if (std::freopen(errorPath.c_str(), "w", stderr) == nullptr) std::_Exit(126);
     ::execl(binary.c_str(), binary.c_str(), option, static_cast<char*>(nullptr));
     std::_Exit(127);
   }
@@ -153,11 +157,29 @@ TEST(CommandLineTest, HelpToAFullDeviceFails) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   for (const std::string& command : kCommands) {
     for (const char* option : {"--help", "--version"}) {
-      const FullRun run = RunIntoAFullDevice(command, option, testing::MakeTempDirectory("full"));
+      const FullRun run = RunWithFailingOutput(command, option, testing::MakeTempDirectory("full"), -1);
       EXPECT_NE(run.status, 0) << command << " " << option;
       EXPECT_NE(run.errors, "") << command << " " << option;
     }
   }
+}
+
+// A terminal whose other side closed: standard output is line-buffered there, so the help's
+// lines fail as they are written, before the last flush.
+TEST(CommandLineTest, HelpToAClosedTerminalFails) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ::close(master);
+  for (const std::string& command : kPrograms) {
+    const FullRun run = RunWithFailingOutput(command, "--help", testing::MakeTempDirectory("closed"), terminal);
+    EXPECT_EQ(run.status, 2) << command;
+    EXPECT_NE(run.errors.find(command + ": standard output: "), std::string::npos) << command << ": " << run.errors;
+  }
+  ::close(terminal);
 }
 
 // The manual pages name the same version in their title lines.
