@@ -1,5 +1,5 @@
 // Parsers of VELMO_HOST, VELMO_KEYS, VELMO_SNAP, VELMO_CLOCK, VELMO_TERMINAL_GRAPHICS, VELMO_SPEED,
-// VELMO_RECORD and VELMO_KEYLOG.
+// VELMO_RECORD, VELMO_KEYLOG, VELMO_WINDOW_SIZE and VELMO_FULLSCREEN.
 #include "settings.h"
 
 #include <array>
@@ -29,6 +29,8 @@ constexpr const char* kKeyLogSetting = "VELMO_KEYLOG";
 constexpr std::string_view kStopItem = "stop@";
 constexpr std::string_view kCharPrefix = "char-";
 constexpr std::string_view kScanPrefix = "scan-";
+constexpr const char* kWindowSizeSetting = "VELMO_WINDOW_SIZE";
+constexpr const char* kFullScreenSetting = "VELMO_FULLSCREEN";
 
 std::vector<std::string> SplitItems(const std::string& value) {
   std::vector<std::string> items;
@@ -396,6 +398,34 @@ std::string ParseKeyLogPath(const std::string& value) {
   return value;
 }
 
+WindowSizeSetting ParseWindowSize(const std::string& value) {
+  const std::size_t by = value.find('x');
+  const std::string width = value.substr(0, by);
+  const std::string height = by == std::string::npos ? "" : value.substr(by + 1);
+  // Any spelling of a side in range is taken; more than four digits past the zeros is far out
+  // of it, and read as such rather than converted (no overflow).
+  const auto side = [](const std::string& digits) {
+    if (digits.empty() || !AllDigits(digits)) return -1;
+    const std::string number = WithoutLeadingZeros(digits);
+    return number.size() > 4 ? 99999 : std::stoi(number);
+  };
+  const WindowSizeSetting size{side(width), side(height)};
+  if (size.width < 0 || size.height < 0) {
+    throw SettingError(kWindowSizeSetting, "'" + value + "' is not a size such as 1280x960");
+  }
+  if (size.width < kSmallestWindowSize.width || size.height < kSmallestWindowSize.height ||
+      size.width > kLargestWindowSize.width || size.height > kLargestWindowSize.height) {
+    throw SettingError(kWindowSizeSetting, "'" + value + "' is not within 640x480 and 3840x2880");
+  }
+  return size;
+}
+
+bool ParseFullScreen(const std::string& value) {
+  if (value == "1") return true;
+  if (value == "0") return false;
+  throw SettingError(kFullScreenSetting, "'" + value + "' is not 1 (full screen) or 0");
+}
+
 Settings ReadSettings(const EnvironmentLookup& environment) {
   Settings settings;
   if (const auto host = environment(kHostSetting)) settings.host = ParseHostKind(*host);
@@ -415,6 +445,8 @@ Settings ReadSettings(const EnvironmentLookup& environment) {
   if (const auto speed = environment(kSpeedSetting)) settings.speed = ParseSpeed(*speed);
   if (const auto record = environment(kRecordSetting)) settings.recordPath = ParseRecordPath(*record);
   if (const auto keyLog = environment(kKeyLogSetting)) settings.keyLogPath = ParseKeyLogPath(*keyLog);
+  if (const auto size = environment(kWindowSizeSetting)) settings.windowSize = ParseWindowSize(*size);
+  if (const auto full = environment(kFullScreenSetting)) settings.fullScreen = ParseFullScreen(*full);
   return settings;
 }
 

@@ -46,6 +46,15 @@ struct SnapshotRequest {
   SnapshotFormat format = SnapshotFormat::kPng;
 };
 
+// VELMO_WINDOW_SIZE: the window's first inside size, in pixels.
+struct WindowSizeSetting {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const WindowSizeSetting&, const WindowSizeSetting&) = default;
+};
+inline constexpr WindowSizeSetting kSmallestWindowSize{640, 480};
+inline constexpr WindowSizeSetting kLargestWindowSize{3840, 2880};
+
 struct Settings {
   HostKind host = HostKind::kAuto;
   std::vector<ScriptedKey> keys;
@@ -57,6 +66,8 @@ struct Settings {
   std::optional<Speed> speed;                // VELMO_SPEED; unset: the host's default
   std::optional<std::string> recordPath;     // VELMO_RECORD
   std::optional<std::string> keyLogPath;     // VELMO_KEYLOG
+  std::optional<WindowSizeSetting> windowSize;  // VELMO_WINDOW_SIZE; unset: fitted to the screen
+  bool fullScreen = false;                   // VELMO_FULLSCREEN
 };
 
 // Returns the value of an environment variable, or nullopt when unset.
@@ -82,6 +93,10 @@ Speed ParseSpeed(const std::string& value);
 std::string ParseRecordPath(const std::string& value);
 // The path of a key log: not empty.
 std::string ParseKeyLogPath(const std::string& value);
+// "WxH", each side a whole number from 640x480 to 3840x2880 (any shape: the picture is 4:3 in it).
+WindowSizeSetting ParseWindowSize(const std::string& value);
+// "1" (start in full screen) or "0".
+bool ParseFullScreen(const std::string& value);
 // The key that a key name of the script stands for ("esc", "f1", "ctrl-A", "x", "char-200",
 // "scan-133", ...).
 std::optional<std::string> KeyFromName(const std::string& name);

@@ -53,7 +53,7 @@ std::unique_ptr<Host> MakeHost(const Settings& settings) {
     case HostKind::kTerminal:
       return MakeTerminalHost(settings);
     case HostKind::kWindow: {
-      WindowHostResult window = LoadWindowHost({});
+      WindowHostResult window = LoadWindowHost(settings, {});
       if (window.host) return std::move(window.host);
       if (window.unavailable != WindowUnavailable::kNoDisplay) throw SettingError(kHostSetting, window.why);
       throw SettingError(kHostSetting, "no display server could be reached for the window (" + window.why + ")");
@@ -66,7 +66,7 @@ std::unique_ptr<Host> MakeHost(const Settings& settings) {
   const std::vector<std::string> servers = NamedDisplayServers();
   std::string noWindow = "no display server (DISPLAY, WAYLAND_DISPLAY)";
   if (!servers.empty()) {
-    WindowHostResult window = LoadWindowHost(servers);
+    WindowHostResult window = LoadWindowHost(settings, servers);
     if (window.host) return std::move(window.host);
     // A display server is named: what kept the window away is what the user needs to know.
     noWindow = window.unavailable == WindowUnavailable::kNoDisplay ? "no display server could be reached (" + window.why + ")"

@@ -102,7 +102,7 @@ std::vector<std::string> WindowModulePaths() {
   return paths;
 }
 
-WindowHostResult LoadWindowHost(const std::vector<std::string>& drivers) {
+WindowHostResult LoadWindowHost(const Settings& settings, const std::vector<std::string>& drivers) {
   WindowHostResult result;
   std::string path;
   for (const std::string& candidate : WindowModulePaths()) {
@@ -125,7 +125,7 @@ WindowHostResult LoadWindowHost(const std::vector<std::string>& drivers) {
     result.why = "the window host cannot be loaded: " + result.why;
     return result;
   }
-  result.host.reset(create(drivers, result.why));
+  result.host.reset(create(settings, drivers, result.why));
   if (!result.host) result.unavailable = WindowUnavailable::kNoDisplay;
   return result;
 }

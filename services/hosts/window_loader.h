@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hosts/host.h"
+#include "settings.h"
 
 namespace velmo {
 
@@ -22,11 +23,12 @@ struct WindowHostResult {
   std::string why;  // what failed, in a few words, when unavailable
 };
 
-// The window host on the first of `drivers` that works (SDL's choice when empty). The module is
+// The window host on the first of `drivers` that works (SDL's choice when empty), made with the
+// run's `settings`. The module is
 // velmo-window.so in the program's own library folder, found from where the running program is
 // (never from the current folder or the environment), else at the folder it was installed to.
 // Loaded once; it stays loaded until the process ends.
-WindowHostResult LoadWindowHost(const std::vector<std::string>& drivers);
+WindowHostResult LoadWindowHost(const Settings& settings, const std::vector<std::string>& drivers);
 
 // Where the module is looked for, in order.
 std::vector<std::string> WindowModulePaths();

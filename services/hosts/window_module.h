@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hosts/host.h"
+#include "settings.h"
 
 namespace velmo {
 
@@ -20,8 +21,9 @@ inline constexpr const char* kCreateWindowHostSymbol = "VelmoCreateWindowHost";
 // the boundary. A module of another build is refused, not run.
 using WindowModuleStamp = const char* (*)();
 // Starts SDL's video on the first of `drivers` that works (SDL's own choice when empty) and
-// makes the window host; nullptr with the reason in `why` when no display can be reached. The
-// host is deleted by the caller; the module stays loaded until the process ends.
-using CreateWindowHost = Host* (*)(const std::vector<std::string>& drivers, std::string& why);
+// makes the window host with the run's `settings`; nullptr with the reason in `why` when no
+// display can be reached. The host is deleted by the caller; the module stays loaded until the
+// process ends.
+using CreateWindowHost = Host* (*)(const Settings& settings, const std::vector<std::string>& drivers, std::string& why);
 
 }  // namespace velmo

@@ -121,8 +121,44 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"ReadZero", "VELMO_KEYS", "0:x", "from 1"},
                       LimitCase{"SnapshotReadWithLeadingZeros", "VELMO_SNAP", "007:a.png", ""},
                       LimitCase{"SnapshotReadPastTheLast", "VELMO_SNAP", "99999999999999999999999:a.png",
-                                "over 9223372036854775807"}),
+                                "over 9223372036854775807"},
+                      LimitCase{"WindowSmallest", "VELMO_WINDOW_SIZE", "640x480", ""},
+                      LimitCase{"WindowLargest", "VELMO_WINDOW_SIZE", "3840x2880", ""},
+                      LimitCase{"WindowWithLeadingZeros", "VELMO_WINDOW_SIZE", "0001280x00960", ""},
+                      LimitCase{"WindowWide", "VELMO_WINDOW_SIZE", "3840x480", ""},
+                      LimitCase{"WindowJustTooNarrow", "VELMO_WINDOW_SIZE", "639x480", "within 640x480 and 3840x2880"},
+                      LimitCase{"WindowJustTooLow", "VELMO_WINDOW_SIZE", "640x479", "within 640x480 and 3840x2880"},
+                      LimitCase{"WindowJustTooWide", "VELMO_WINDOW_SIZE", "3841x2880", "within 640x480 and 3840x2880"},
+                      LimitCase{"WindowJustTooTall", "VELMO_WINDOW_SIZE", "3840x2881", "within 640x480 and 3840x2880"},
+                      LimitCase{"WindowHuge", "VELMO_WINDOW_SIZE", "99999999999999999999x480", "within 640x480 and 3840x2880"},
+                      LimitCase{"WindowZero", "VELMO_WINDOW_SIZE", "0x0", "within 640x480 and 3840x2880"},
+                      LimitCase{"WindowUpperCaseX", "VELMO_WINDOW_SIZE", "1280X960", "not a size"},
+                      LimitCase{"WindowOneSide", "VELMO_WINDOW_SIZE", "1280", "not a size"},
+                      LimitCase{"WindowNoHeight", "VELMO_WINDOW_SIZE", "1280x", "not a size"},
+                      LimitCase{"WindowTwoTimes", "VELMO_WINDOW_SIZE", "1280x960x2", "not a size"},
+                      LimitCase{"WindowSigned", "VELMO_WINDOW_SIZE", "+1280x960", "not a size"},
+                      LimitCase{"WindowSpaces", "VELMO_WINDOW_SIZE", "1280 x 960", "not a size"},
+                      LimitCase{"WindowEmpty", "VELMO_WINDOW_SIZE", "", "not a size"},
+                      LimitCase{"FullScreenOn", "VELMO_FULLSCREEN", "1", ""},
+                      LimitCase{"FullScreenOff", "VELMO_FULLSCREEN", "0", ""},
+                      LimitCase{"FullScreenWord", "VELMO_FULLSCREEN", "yes", "not 1 (full screen) or 0"},
+                      LimitCase{"FullScreenEmpty", "VELMO_FULLSCREEN", "", "not 1 (full screen) or 0"},
+                      LimitCase{"FullScreenTwo", "VELMO_FULLSCREEN", "2", "not 1 (full screen) or 0"}),
     testing::CaseName());
+
+TEST(WindowSettingsTest, GiveTheSizeAndFullScreenAsWritten) {
+  const auto environment = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "VELMO_WINDOW_SIZE") return "01024x768";
+    if (name == "VELMO_FULLSCREEN") return "1";
+    return std::nullopt;
+  };
+  const Settings settings = ReadSettings(environment);
+  EXPECT_EQ(settings.windowSize, (WindowSizeSetting{1024, 768}));
+  EXPECT_TRUE(settings.fullScreen);
+  const Settings unset = ReadSettings([](const std::string&) { return std::optional<std::string>(); });
+  EXPECT_EQ(unset.windowSize, std::nullopt);
+  EXPECT_FALSE(unset.fullScreen);
+}
 
 TEST(SnapshotPlanTest, ParsesReadNumbersEndAndFormats) {
   const auto plan = ParseSnapshotPlan("3:a.png,end:dir/b.txt,15:c:d.txt");

@@ -65,12 +65,12 @@ std::optional<bool> WindowManagerRunsOnDisplay() {
 
 // Sizes the window to the first size for `frame`, and centres it on the screen it is on when it
 // changed size or does not lie within the screen's usable area with its frame.
-void Place(SDL_Window* window, const WindowFrame& frame) {
+void Place(SDL_Window* window, const WindowFrame& frame, std::optional<WindowSize> asked) {
   const SDL_Rect area = UsableArea(std::max(0, SDL_GetWindowDisplayIndex(window)));
   int width = 0, height = 0, x = 0, y = 0;
   SDL_GetWindowSize(window, &width, &height);
   SDL_GetWindowPosition(window, &x, &y);
-  const WindowSize size = FirstSize(area, frame);
+  const WindowSize size = asked.value_or(FirstSize(area, frame));
   const bool resized = width != size.width || height != size.height;
   const bool inside = x - frame.left >= area.x && y - frame.top >= area.y &&
                       x + width + frame.right <= area.x + area.w && y + height + frame.bottom <= area.y + area.h;
@@ -119,20 +119,20 @@ std::optional<WindowFrame> AwaitWindowFrame(SDL_Window* window) {
   }
 }
 
-FirstWindow OpenAtFirstSize(const char* title) {
+FirstWindow OpenAtFirstSize(const char* title, std::optional<WindowSize> asked) {
   const std::optional<bool> managed = WindowManagerRunsOnDisplay();
   const bool frameKnown = managed.has_value() && !*managed;
   const WindowFrame frame = frameKnown ? WindowFrame{} : kEstimatedFrame;
   const SDL_Rect area = UsableArea(0);
-  const WindowSize size = FirstSize(area, frame);
+  const WindowSize size = asked.value_or(FirstSize(area, frame));
   const SDL_Point place = CentredPlace(area, size.width, size.height, frame);
   SDL_Window* window = SDL_CreateWindow(title, place.x, place.y, size.width, size.height,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   return FirstWindow{window, frameKnown};
 }
 
-void FitToFrame(SDL_Window* window) {
-  if (const std::optional<WindowFrame> frame = AwaitWindowFrame(window)) Place(window, *frame);
+void FitToFrame(SDL_Window* window, std::optional<WindowSize> asked) {
+  if (const std::optional<WindowFrame> frame = AwaitWindowFrame(window)) Place(window, *frame, asked);
 }
 
 }  // namespace velmo

@@ -53,13 +53,14 @@ struct FirstWindow {
   bool settled = false;          // the frame was known (none: no window manager)
 };
 
-// Opens a resizable window titled `title`, hidden, at its first size, centred on the first
-// screen's usable area: with no frame where no window manager runs, else with the estimated one.
-FirstWindow OpenAtFirstSize(const char* title);
+// Opens a resizable window titled `title`, hidden, at its first size (or at `asked`, as a user
+// set it), centred on the first screen's usable area: with no frame where no window manager
+// runs, else with the estimated one.
+FirstWindow OpenAtFirstSize(const char* title, std::optional<WindowSize> asked = std::nullopt);
 
-// For a window opened with the estimated frame, once shown: the size and place for its real frame
-// on the screen it is on, as soon as the window manager has framed it, unless it has that size
-// and lies on the screen already.
-void FitToFrame(SDL_Window* window);
+// For a window opened with the estimated frame, once shown: the size (`asked`, or the first
+// size for its real frame) and place on the screen it is on, as soon as the window manager has
+// framed it, unless it has that size and lies on the screen already.
+void FitToFrame(SDL_Window* window, std::optional<WindowSize> asked = std::nullopt);
 
 }  // namespace velmo

@@ -59,7 +59,8 @@ void WindowHost::Open(const std::string& programName) {
   // Shown only now: trying SDL's renderer may have made the window anew (for OpenGL), and
   // nobody should see, or find, the one it replaced.
   SDL_ShowWindow(window_.get());
-  if (!firstSizeSettled_) FitToFrame(window_.get());
+  if (!firstSizeSettled_) FitToFrame(window_.get(), askedSize_);
+  if (startFullScreen_) ToggleFullScreen();
   // The monitor's start-up picture as soon as the window is there: no one looks at an unpainted
   // window while the program starts.
   presenter_->Present(startup, {}, true);
@@ -68,12 +69,17 @@ void WindowHost::Open(const std::string& programName) {
 // The first size fits the first screen's usable area with the window's frame; where a window
 // manager frames it, Open fits it to the real frame once that is known.
 void WindowHost::CreateWindow(const std::string& title) {
-  const FirstWindow opened = OpenAtFirstSize(title.c_str());
+  const FirstWindow opened = OpenAtFirstSize(title.c_str(), askedSize_);
   window_.reset(opened.window);
   firstSizeSettled_ = opened.settled;
   if (!window_) throw SettingError(kHostSetting, std::string("cannot open a window: ") + SDL_GetError());
   // Below 1x whole columns and rows of the picture would be dropped (velmo3's title unreadable).
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
+}
+
+void WindowHost::UseWindowSettings(const Settings& settings) {
+  if (settings.windowSize) askedSize_ = WindowSize{settings.windowSize->width, settings.windowSize->height};
+  startFullScreen_ = settings.fullScreen;
 }
 
 void WindowHost::Close() {

@@ -5,15 +5,18 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hosts/controls.h"
 #include "hosts/host.h"
 #include "display/visible_picture.h"
+#include "hosts/window/first_size.h"
 #include "hosts/window/presenter.h"
 #include "hosts/window/render_choice.h"
 #include "hosts/window/sdl.h"
+#include "settings.h"
 #include "hosts/window/stuck_display.h"
 
 namespace velmo {
@@ -40,6 +43,8 @@ class WindowHost : public Host {
   [[nodiscard]] bool CloseRequested() const override { return closeRequested_; }
   void Close() override;
   void UseControls(RunControls& run) override { controls_.Use(run); }
+  // VELMO_WINDOW_SIZE and VELMO_FULLSCREEN, for the window Open makes.
+  void UseWindowSettings(const Settings& settings);
 
   // The path measurement chose ("surface" or "renderer"); "" before the first present.
   [[nodiscard]] const char* RenderPathName() const { return presenter_ ? presenter_->Name() : ""; }
@@ -65,6 +70,8 @@ class WindowHost : public Host {
   SdlWindow window_;
   std::unique_ptr<WindowPresenter> presenter_;
   PictureViewer viewer_;
+  std::optional<WindowSize> askedSize_;
+  bool startFullScreen_ = false;
   HostControls controls_;
   std::string programName_;
   std::vector<std::string> arrived_;  // keys in the order they were typed

@@ -8,8 +8,11 @@
 
 extern "C" VELMO_EXPORT const char* VelmoWindowModuleStamp() { return VELMO_WINDOW_MODULE_STAMP; }
 
-extern "C" VELMO_EXPORT velmo::Host* VelmoCreateWindowHost(const std::vector<std::string>& drivers, std::string& why) {
-  return velmo::WindowHost::Create(why, velmo::RenderPath::kMeasure, drivers).release();
+extern "C" VELMO_EXPORT velmo::Host* VelmoCreateWindowHost(const velmo::Settings& settings,
+                                                            const std::vector<std::string>& drivers, std::string& why) {
+  std::unique_ptr<velmo::WindowHost> host = velmo::WindowHost::Create(why, velmo::RenderPath::kMeasure, drivers);
+  if (host) host->UseWindowSettings(settings);
+  return host.release();
 }
 
 // The types must agree with what the programs look the entry points up as.

@@ -94,6 +94,35 @@ TEST_F(DummyVideo, OpensAWindowTitledWithTheProgramAtItsFirstSize) {
   host->Close();  // a second close does nothing
 }
 
+// VELMO_WINDOW_SIZE gives the first size as written (any shape), VELMO_FULLSCREEN starts in full
+// screen; the picture keeps its 4:3 inside either.
+TEST_F(DummyVideo, OpensAtTheSizeAskedForAndInFullScreenWhenAsked) {
+  struct Case {
+    std::optional<WindowSizeSetting> size;
+    bool fullScreen;
+    int width, height;
+  };
+  for (const Case& c : {Case{WindowSizeSetting{1000, 600}, false, 1000, 600}, Case{WindowSizeSetting{640, 480}, true, 640, 480},
+                        Case{std::nullopt, true, 948, 711}}) {
+    std::string why;
+    std::unique_ptr<WindowHost> host = WindowHost::Create(why);
+    ASSERT_NE(host, nullptr) << why;
+    Settings settings;
+    settings.windowSize = c.size;
+    settings.fullScreen = c.fullScreen;
+    host->UseWindowSettings(settings);
+    host->Open("velmo-test");
+    const Uint32 flags = SDL_GetWindowFlags(host->Window());
+    EXPECT_EQ((flags & SDL_WINDOW_FULLSCREEN) != 0, c.fullScreen) << c.width << "x" << c.height;
+    if (!c.fullScreen) {
+      int width = 0, height = 0;
+      SDL_GetWindowSize(host->Window(), &width, &height);
+      EXPECT_EQ(width, c.width);
+      EXPECT_EQ(height, c.height);
+    }
+  }
+}
+
 TEST_F(DummyVideo, HandsOverKeysInTheOrderTheyWereTyped) {
   std::unique_ptr<WindowHost> host = OpenHost();
   ASSERT_NE(host, nullptr);
