@@ -25,6 +25,8 @@ constexpr SettingLine kSettings[] = {
     {"VELMO_TERMINAL_GRAPHICS", "auto (default), blocks, sextants, sixel or kitty"},
     {"VELMO_RECORD", "PATH: record what is shown as an animated GIF"},
     {"VELMO_KEYLOG", "PATH: write the keys read, to replay with VELMO_KEYS"},
+    {"VELMO_WINDOW_SIZE", "the window's first size, WxH, 640x480 to 3840x2880"},
+    {"VELMO_FULLSCREEN", "1: start the window in full screen"},
 };
 
 // "Any key", or the end key with its capital ("q or Q").
