@@ -127,6 +127,25 @@ TEST(TerminalHostTest, SigtermGivesTheTerminalBackAndEndsByTheSignal) {
   EXPECT_TRUE(program.ModesRestored());
 }
 
+// The host controls as xterm sends them (Ctrl+F2 \e[12;5~, Ctrl+F8 \e[19;5~): the status line
+// over the screen, a pause that keeps the keys from velmo1 (any key would end it), and a signal
+// that still ends the paused run.
+TEST(TerminalHostTest, TheControlKeysAreTheHostsAndAPausedRunStillEndsByASignal) {
+  PtyProgram program("velmo1", {"TERM=xterm-256color", "COLORTERM=truecolor"});
+  ASSERT_TRUE(program.ReadUntil("Torvianel")) << program.Tail();
+  program.Send("\x1b[12;5~");
+  ASSERT_TRUE(program.ReadUntil("terminal: text, 24-bit colour | speed 1x | running | not recording")) << program.Tail();
+  program.Send("\x1b[19;5~");
+  ASSERT_TRUE(program.ReadUntil("| paused |")) << program.Tail();
+  program.Send("\x1b[21;5~");  // Ctrl+F10 while paused: faster, and still paused
+  ASSERT_TRUE(program.ReadUntil("speed 2x | paused")) << program.Tail();
+  program.Signal(SIGTERM);
+  const int status = program.Wait();
+  ASSERT_TRUE(WIFSIGNALED(status)) << "a control key ended velmo1, or the signal did not: " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(program.ModesRestored());
+}
+
 TEST(TerminalHostTest, ATerminalTooSmallAsksForALargerOneAndRedrawsWhenResized) {
   PtyProgram program("velmo1", {"TERM=xterm"}, 20, 60);
   ASSERT_TRUE(program.ReadUntil("at least 80x25")) << program.Tail();
