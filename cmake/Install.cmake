@@ -1,4 +1,4 @@
-# What `cmake --install` puts in place: the three programs and the font tool in bin/, the font
+# What `cmake --install` puts in place: the programs (VELMO_PROGRAMS) and the font tool in bin/, the font
 # velmo3 ships with in share/velmo/, the manual pages (velmo1-3(6), velmo-font(1) and velmo(7) of
 # the host settings) in share/man/, and the README with its pictures, the copyright file and the
 # display fonts' licence in share/doc/velmo/.
@@ -7,24 +7,29 @@
 include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME velmo)
 
-install(TARGETS velmo1 velmo2 velmo3 velmo-font RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${VELMO_PROGRAMS} velmo-font RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Made at build time by velmo-font (tools/CMakeLists.txt).
 install(FILES ${CMAKE_BINARY_DIR}/share/velmo.qbf DESTINATION ${CMAKE_INSTALL_DATADIR}/velmo)
 
 # Manual pages are installed compressed, as Debian's policy wants; -n keeps the file the same
-# from build to build. Each page's section is its name's last part: velmo1.6 goes to man6/.
+# from build to build. Each page's section is its name's last part: velmo1.6 goes to man6/. A
+# program's page is in its folder, the others in docs/.
 find_program(VELMO_GZIP gzip REQUIRED)
-set(VELMO_MANUAL_PAGES velmo.7 velmo1.6 velmo2.6 velmo3.6 velmo-font.1)
+set(VELMO_MANUAL_PAGES docs/velmo.7 docs/velmo-font.1)
+foreach(program ${VELMO_PROGRAMS})
+  list(APPEND VELMO_MANUAL_PAGES ${program}/${program}.6)
+endforeach()
 set(VELMO_COMPRESSED_PAGES)
-foreach(page ${VELMO_MANUAL_PAGES})
+foreach(source ${VELMO_MANUAL_PAGES})
+  get_filename_component(page ${source} NAME)
   string(REGEX REPLACE ".*\\." "" section ${page})
   set(compressed ${CMAKE_BINARY_DIR}/share/man/${page}.gz)
   add_custom_command(
     OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/${page} ${CMAKE_BINARY_DIR}/share/man/${page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${CMAKE_BINARY_DIR}/share/man/${page}
     COMMAND ${VELMO_GZIP} -9 -n -f ${CMAKE_BINARY_DIR}/share/man/${page}
-    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source}
     COMMENT "Compressing the manual page ${page}"
     VERBATIM)
   list(APPEND VELMO_COMPRESSED_PAGES ${compressed})

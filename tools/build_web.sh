@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the three programs for the browser with Debian's emscripten (installed when missing)
+# Builds the programs for the browser with Debian's emscripten (installed when missing)
 # into build-web/site, ready to serve with tools/serve_web.py: the build with threads, and the
 # one without (ASYNCIFY, in site/single/) that the page uses when served without the isolation
 # headers. velmo3's font file is made first by the native font tool (in build-web/native) and

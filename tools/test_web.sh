@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)"
 dir="$root/build-web"
 "$root/tools/build_web.sh" "$dir"
-cmake --build "$dir/native" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target velmo1 velmo2 velmo3
+cmake --build "$dir/native" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target velmo_programs
 cd "$root/tests/web"
 npm ci --no-audit --no-fund --loglevel=error
 VELMO_WEB_SITE="$dir/site" VELMO_NATIVE_BIN="$dir/native/bin" npm test

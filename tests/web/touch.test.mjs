@@ -49,7 +49,10 @@ describeEachBuild('keys on a touch screen', (open) => {
 
   test('a phone shows the running program\'s keys under the screen, each thumb-sized', () =>
     withPage({ program: 'velmo1' }, { device: PHONE }, async (page) => {
-      for (const program of ['velmo1', 'velmo2', 'velmo3']) {
+      // Every program the page offers, each of which must have its labels written above.
+      const offered = await page.locator('#program option').evaluateAll((options) => options.map((option) => option.value));
+      assert.deepEqual(offered, Object.keys(STRIP_LABELS));
+      for (const program of offered) {
         await page.selectOption('#program', program);
         await waitForRunning(page);
         assert.ok(await strip(page).isVisible());

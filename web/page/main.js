@@ -13,10 +13,11 @@ import {
 import { keySlotFor } from './keys.js';
 import { ScreenPainter, screenSize } from './painter.js';
 import { RunControl } from './run_control.js';
+import { PROGRAMS } from './programs.js';
 import { ProgramRun, buildKind } from './runner.js';
 import { setUpTouchKeys, showProgramKey, watchForTouch } from './touch_keys.js';
 
-const PROGRAMS = ['velmo1', 'velmo2', 'velmo3'];
+const PROGRAM_NAMES = PROGRAMS.map((program) => program.name);
 const SCREEN_PADDING_PX = 8;  // #screen-box's, outside full screen
 const element = (id) => document.getElementById(id);
 const canvas = element('screen');
@@ -206,5 +207,12 @@ window.velmoPage = {
   painted: () => ({ ...painter.counts, rowCounts: Array.from(painter.rowCounts) }),
 };
 
+// The choice lists the build's programs, each with what it shows and the key that ends it.
+for (const { name, summary, endKey } of PROGRAMS) {
+  const option = document.createElement('option');
+  option.value = name;
+  option.textContent = `${name} – ${summary}${endKey === null ? '' : ` (${endKey.toUpperCase()} ends)`}`;
+  element('program').append(option);
+}
 const requested = new URLSearchParams(location.search).get('program');
-choose(PROGRAMS.includes(requested) ? requested : PROGRAMS[0]);
+choose(PROGRAM_NAMES.includes(requested) ? requested : PROGRAM_NAMES[0]);

@@ -3,11 +3,7 @@
 // the device's own keyboard, through a hidden text field, for any other key. Every key is handed
 // to `typeKey` with a keydown event's fields, as the physical keyboard's are.
 
-const PROGRAM_KEYS = {
-  velmo1: { label: 'Any key', key: ' ' },
-  velmo2: { label: 'Any key', key: ' ' },
-  velmo3: { label: 'Q', key: 'q' },
-};
+import { PROGRAMS } from './programs.js';
 
 // A coarse pointer or none that can hover: a finger. A touch on a device with a fine pointer
 // (a laptop's touch screen) shows the strip too.
@@ -28,11 +24,12 @@ export function watchForTouch(onChange) {
   report();
 }
 
+// The key that ends the program (a space stands for any key).
 export function showProgramKey(strip, programName) {
   const button = strip.querySelector('.program-key');
-  const { label, key } = PROGRAM_KEYS[programName];
-  button.textContent = label;
-  button.dataset.key = key;
+  const endKey = PROGRAMS.find((program) => program.name === programName)?.endKey ?? null;
+  button.textContent = endKey === null ? 'Any key' : endKey.toUpperCase();
+  button.dataset.key = endKey ?? ' ';
 }
 
 // strip: holds buttons with data-key, and the keyboard button; input: the hidden text field.
