@@ -38,13 +38,13 @@ constexpr auto kProbeTimeout = std::chrono::milliseconds(250);
 
 }  // namespace
 
-TerminalHost::TerminalHost(int inputFd, int outputFd, TerminalGraphics graphics)
+TerminalHost::TerminalHost(int inputFd, int outputFd, const Settings& settings)
     : inputFd_(inputFd),
       outputFd_(outputFd),
       type_(DescribeTerminalFromEnvironment()),
       decoder_(type_.keySequences),
       painter_(ColourDepthOf(type_)),
-      graphics_(graphics),
+      graphics_(settings.terminalGraphics),
       picture_(ColourDepthOf(type_)),
       output_(outputFd) {}
 

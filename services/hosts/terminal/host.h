@@ -22,7 +22,8 @@ class TerminalHost : public Host {
   // The terminal is described by TERM, COLORTERM and the others of the environment. `graphics`
   // auto asks the terminal what pictures it can show when a graphics mode is first shown; sixel
   // and kitty ask at Open, which refuses a terminal that cannot show them.
-  TerminalHost(int inputFd, int outputFd, TerminalGraphics graphics = TerminalGraphics::kAuto);
+  // `settings` are the run's, whole: the terminal's own settings are read from them.
+  TerminalHost(int inputFd, int outputFd, const Settings& settings = {});
   ~TerminalHost() override;
 
   void Open(const std::string& programName) override;
