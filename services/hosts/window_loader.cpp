@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "hosts/window_module.h"
+#include "machine/end_request.h"
+#include "machine/machine.h"
 #include "quoting.h"
 
 // Sanitizer builds: the leak checker's suppressions for what the window's display libraries keep
@@ -125,7 +127,8 @@ WindowHostResult LoadWindowHost(const Settings& settings, const std::vector<std:
     result.why = "the window host cannot be loaded: " + result.why;
     return result;
   }
-  result.host.reset(create(settings, drivers, result.why));
+  static const WindowModuleCalls calls{SleepUntilEndOr, RequestEndForLostDevice, [] { EndRunWithoutHost(); }};
+  result.host.reset(create(calls, settings, drivers, result.why));
   if (!result.host) result.unavailable = WindowUnavailable::kNoDisplay;
   return result;
 }

@@ -3,14 +3,17 @@
 // or with one that cannot be loaded, VELMO_HOST=window ends in one line with status 2 and auto
 // goes on to the terminal.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "hosts/window_loader.h"
+#include "hosts/window_module.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -141,6 +144,42 @@ TEST_F(MissingModuleTest, AutoGoesOnToTheTerminal) {
     program->Type("x");
     EXPECT_EQ(program->WaitFor(testing::kPatience), 0);
     EXPECT_EQ(program->TerminalOutput().find("window host"), std::string::npos) << "nothing said about the window";
+  }
+}
+
+}  // namespace
+}  // namespace velmo
+
+namespace velmo {
+namespace {
+
+// The boundary is the module's two entry points and the calls handed to it: the module needs no
+// symbol of the program (it loads into this test, which exports none) and exports only those
+// two, and a program exports none of the services.
+std::string DynamicSymbols(const std::string& file, const char* which) {
+  const std::string command = std::string("nm -D ") + which + " '" + file + "' 2>&1";
+  std::string listing;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) listing.append(buffer, got);
+    ::pclose(pipe);
+  }
+  return listing;
+}
+
+TEST(WindowModuleBoundary, IsTheTwoEntryPointsAndNoSymbolOfTheProgram) {
+  const std::string module = WindowModulePaths().front();
+  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << module << ": " << ::dlerror();
+  EXPECT_NE(::dlsym(handle, kCreateWindowHostSymbol), nullptr);
+  EXPECT_NE(::dlsym(handle, kWindowModuleStampSymbol), nullptr);
+  ::dlclose(handle);
+  const std::string exported = DynamicSymbols(module, "--defined-only");
+  EXPECT_EQ(exported.find("_ZN5velmo"), std::string::npos) << "the module exports the services:\n" << exported;
+  EXPECT_EQ(DynamicSymbols(module, "--undefined-only").find("_ZN5velmo"), std::string::npos) << "it needs the program's";
+  for (const char* program : {"velmo1", "velmo3"}) {
+    const std::string symbols = DynamicSymbols(testing::live::Binary(program), "--defined-only");
+    EXPECT_EQ(symbols.find("_ZN5velmo"), std::string::npos) << program << " exports the services";
   }
 }
 
