@@ -16,7 +16,7 @@ install(FILES ${CMAKE_BINARY_DIR}/share/velmo.qbf DESTINATION ${CMAKE_INSTALL_DA
 # from build to build. Each page's section is its name's last part: velmo1.6 goes to man6/. A
 # program's page is in its folder, the others in docs/.
 find_program(VELMO_GZIP gzip REQUIRED)
-set(VELMO_MANUAL_PAGES docs/velmo.7 docs/velmo-font.1)
+set(VELMO_MANUAL_PAGES docs/velmo.7 docs/velmo-font.1 docs/velmo.3)
 foreach(program ${VELMO_PROGRAMS})
   list(APPEND VELMO_MANUAL_PAGES ${program}/${program}.6)
 endforeach()
@@ -33,7 +33,12 @@ foreach(source ${VELMO_MANUAL_PAGES})
     COMMENT "Compressing the manual page ${page}"
     VERBATIM)
   list(APPEND VELMO_COMPRESSED_PAGES ${compressed})
-  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  # The operations' page (section 3) is the kit's.
+  set(component velmo)
+  if(section STREQUAL "3")
+    set(component dev)
+  endif()
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
 endforeach()
 add_custom_target(velmo_manual_pages ALL DEPENDS ${VELMO_COMPRESSED_PAGES})
 
@@ -46,10 +51,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/velmo1.gif ${PROJECT_SOURCE_DIR}/docs/v
               ${PROJECT_SOURCE_DIR}/docs/velmo3.gif ${PROJECT_SOURCE_DIR}/docs/velmo1.png
               ${PROJECT_SOURCE_DIR}/docs/velmo2.png ${PROJECT_SOURCE_DIR}/docs/velmo3.png
               ${PROJECT_SOURCE_DIR}/docs/ARCHITECTURE.md ${PROJECT_SOURCE_DIR}/docs/MEASUREMENTS.md
-              ${PROJECT_SOURCE_DIR}/docs/RELIABILITY.md
+              ${PROJECT_SOURCE_DIR}/docs/RELIABILITY.md ${PROJECT_SOURCE_DIR}/docs/WRITING.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmo/docs)
 
 # The window host: the module, found from the programs' folder, and the copyright file its
 # package needs of its own.
 install(TARGETS velmo-window LIBRARY DESTINATION ${VELMO_WINDOW_MODULE_DIR} COMPONENT window)
 install(FILES ${PROJECT_SOURCE_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmo-window COMPONENT window)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Kit.cmake)

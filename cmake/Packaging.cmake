@@ -22,7 +22,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL velmo window)
+set(CPACK_COMPONENTS_ALL velmo window dev)
 set(CPACK_DEBIAN_VELMO_PACKAGE_NAME velmo)
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME velmo-window)
 # The module runs inside the programs: it must be of exactly their build.
@@ -31,6 +31,18 @@ set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "velmo (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_WINDOW_DESCRIPTION "the window host of the Velmo display programs
 Shows velmo1, velmo2 and velmo3 in a window on the desktop (SDL2, X11 or
 Wayland). Without it the programs run in the terminal and headless.")
+
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME velmo-dev)
+# The kit is the services of exactly this build; its programs find the window module of the same.
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libpng-dev, libgif-dev, libncurses-dev, pkg-config")
+set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "velmo-window (= ${PROJECT_VERSION}), cmake")
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEV_DESCRIPTION "the kit for writing a program on the Velmo screen services
+The headers, the services as a static library, a CMake package
+(find_package(Velmo), velmo_add_program) and a pkg-config file (velmo), with
+the manual page velmo(3) of the operations and an example program. A program
+built with it runs headless, in the terminal and, with velmo-window, in a
+window, with the hosts' settings, snapshots and recordings.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
