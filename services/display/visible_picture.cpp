@@ -76,15 +76,18 @@ bool VisiblePicture::StartOver(const Display& display) {
 
 // Page versions count up across the whole display, so a page row changed since the last update
 // exactly when its version is above the page's version then.
-void VisiblePicture::Update(const Display& display, BlinkPhase phase) {
+void VisiblePicture::Update(const Display& display, BlinkPhase phase, bool textPixels) {
   const bool all = StartOver(display);
   const bool pageChanged = all || display.Visible().version != pageVersion_;
   const DrawnCursor place = CursorOf(display);
   if (pageChanged) UpdateCells(display, all);
   if (mode_->IsGraphics()) {
     if (pageChanged) UpdateGraphics(display, all);
+  } else if (textPixels) {
+    UpdateText(display, place, phase, all || textPixelsBehind_);
+    textPixelsBehind_ = false;
   } else {
-    UpdateText(display, place, phase, all);
+    textPixelsBehind_ = true;
   }
   pageVersion_ = display.Visible().version;
   if (place != cursorPlace_) ++version_;

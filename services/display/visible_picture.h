@@ -52,8 +52,10 @@ class VisiblePicture {
   VisiblePicture();  // the start-up text screen, blank
 
   // Brings the picture up to the visible page of `display` in `phase`, redrawing only the rows
-  // whose page rows changed (or whose blinking characters or cursor did).
-  void Update(const Display& display, BlinkPhase phase);
+  // whose page rows changed (or whose blinking characters or cursor did). Without `textPixels`
+  // the text mode's pixels are left as they are (nobody looking reads them: the cells, cursor
+  // and version still follow), and drawn whole at the next update that wants them.
+  void Update(const Display& display, BlinkPhase phase, bool textPixels = true);
 
   [[nodiscard]] const ModeInfo& Mode() const { return *mode_; }
   // At the mode's own resolution; the text mode as the monitor showed it, 720x400 in 9x16 cells
@@ -89,6 +91,7 @@ class VisiblePicture {
   std::array<Rgb, 16> palette_{};
   std::vector<TextCell> cells_;
   std::vector<bool> rowBlinks_;  // text rows holding a blinking character
+  bool textPixelsBehind_ = false;  // an update in the text mode left its pixels as they were
   DrawnCursor cursorPlace_;
   BlinkPhase phase_;
   int page_ = -1;

@@ -49,6 +49,10 @@ class Host {
   // Whether the host shows pictures to a user at all. One that does not (headless) runs flat out
   // by default, and the services spare it the picture.
   [[nodiscard]] virtual bool ShowsPictures() const { return true; }
+  // Whether the host reads the text mode's pixels (the monitor's 720x400 picture). One that draws
+  // the text mode from the picture's cells and cursor does not, and they are not rendered for it
+  // unless a recording wants them.
+  [[nodiscard]] virtual bool ReadsTextPixels() const { return true; }
   // True once the user asked the host to close (a window's close button).
   [[nodiscard]] virtual bool CloseRequested() const { return false; }
   // The run's pause and speed, which the host's own control keys change (and its status line

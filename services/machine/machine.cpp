@@ -195,7 +195,8 @@ void Machine::ArmNextRefresh() { clock.ArmAlarm(NextRefreshAfter(clock.Elapsed()
 // The blink phase follows the machine clock, so a paced run, a flat-out recording and the browser
 // blink alike.
 bool Machine::UpdatePicture(EmulatedDuration at) {
-  picture_.Update(display, BlinkPhaseAtFrame(RefreshAt(at, RefreshRateHz(display.Mode()))));
+  picture_.Update(display, BlinkPhaseAtFrame(RefreshAt(at, RefreshRateHz(display.Mode()))),
+                  host_->ReadsTextPixels() || !observers_.empty());
   const bool changed = picture_.Version() != shownVersion_;
   shownVersion_ = picture_.Version();
   return changed;

@@ -325,5 +325,56 @@ TEST(MachinePictureTest, BlinksByTheMachineClock) {
   }
 }
 
+// A host that shows pictures but draws the text mode from the cells, as the terminal does.
+class CellsHost : public HeadlessHost {
+ public:
+  explicit CellsHost(bool readsTextPixels) : HeadlessHost(std::vector<ScriptedKey>{}), reads_(readsTextPixels) {}
+  [[nodiscard]] bool ShowsPictures() const override { return true; }
+  [[nodiscard]] bool ReadsTextPixels() const override { return reads_; }
+
+ private:
+  bool reads_;
+};
+
+// The text mode's 720x400 pixels are rendered for a host or a recording that reads them, and
+// only then; the cells and the version follow either way.
+TEST(MachinePictureTest, RendersTextPixelsOnlyWhereTheyAreRead) {
+  struct Case {
+    const char* name;
+    bool hostReadsPixels;
+    bool recorded;
+    bool rendered;
+  };
+  for (const Case& c : {Case{"CellsHost", false, false, false}, Case{"PixelsHost", true, false, true},
+                        Case{"CellsHostRecorded", false, true, true}}) {
+    SCOPED_TRACE(c.name);
+    Machine machine("velmo-test", std::make_unique<CellsHost>(c.hostReadsPixels), Settings{});
+    MachineBinding binding(machine);
+    std::vector<BlinkPhase> phases;
+    if (c.recorded) machine.Observe(std::make_unique<PhaseWatcher>(phases));
+    const std::uint64_t before = machine.Picture().Version();
+    SetTextColors(14, 1);
+    ClearScreen();
+    PrintText("A");
+    machine.ReadKey();
+    const VisiblePicture& picture = machine.Picture();
+    EXPECT_EQ(picture.Cells()[0].character, 'A');
+    EXPECT_GT(picture.Version(), before);
+    // The last dot of the first cell's top row is the blue background (1) once drawn; the start-up
+    // screen is black.
+    EXPECT_EQ(PixelOf(picture, 8, 0), c.rendered ? 1 : 0);
+  }
+}
+
+// An update that wants the pixels after some that did not draws every row, not only the changed.
+TEST_F(TextFrameTest, PixelsLeftBehindAreDrawnWholeWhenWantedAgain) {
+  display.background = 4;
+  display.ClearActivePage();
+  picture.Update(display, kAllOn, false);
+  EXPECT_EQ(PixelOf(picture, 0, 399), 1) << "left as it was";
+  picture.Update(display, kAllOn, true);
+  for (const int y : {0, 200, 399}) EXPECT_EQ(PixelOf(picture, 719, y), 4) << "row " << y;
+}
+
 }  // namespace
 }  // namespace velmo

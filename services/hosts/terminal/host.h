@@ -27,6 +27,8 @@ class TerminalHost : public Host {
   ~TerminalHost() override;
 
   void Open(const std::string& programName) override;
+  // The text mode is drawn from the cells.
+  [[nodiscard]] bool ReadsTextPixels() const override { return false; }
   void Show(const VisiblePicture& picture) override;
   void CollectKeys(KeyQueue& queue, long readNumber) override;
   bool WaitForKey() override;
