@@ -127,7 +127,8 @@ WindowHostResult LoadWindowHost(const Settings& settings, const std::vector<std:
     result.why = "the window host cannot be loaded: " + result.why;
     return result;
   }
-  static const WindowModuleCalls calls{SleepUntilEndOr, RequestEndForLostDevice, [] { EndRunWithoutHost(); }};
+  static const WindowModuleCalls calls{SleepUntilEndOr, EndWasRequested, EndRequestDescriptor, RequestEndForLostDevice,
+                                       [] { EndRunWithoutHost(); }};
   result.host.reset(create(calls, settings, drivers, result.why));
   if (!result.host) result.unavailable = WindowUnavailable::kNoDisplay;
   return result;

@@ -28,6 +28,10 @@ struct WindowModuleCalls {
   // Sleeps until `wakeUp`, or only until an end is asked for (the program's signal handlers
   // wake it): the window host's pace.
   void (*sleepUntilEndOr)(std::chrono::steady_clock::time_point wakeUp) = nullptr;
+  // Whether an end was asked for, and the descriptor that becomes readable when one is (-1 where
+  // no end can be asked for from outside): the watch over a display that stops answering.
+  bool (*endWasRequested)() = nullptr;
+  int (*endRequestDescriptor)() = nullptr;
   // The window or its display went away: the run ends at the machine's next look.
   void (*requestEndForLostDevice)() = nullptr;
   // The display went away inside Xlib, whose handler must not return: the outputs are completed

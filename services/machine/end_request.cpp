@@ -83,6 +83,8 @@ void CloseWakePipe() {
 
 int RequestedSignal() { return requestedSignal; }
 
+bool EndWasRequested() { return EndRequested(); }
+
 void RequestEndForLostDevice() {
   detail::endRequested = 1;
   Wake();

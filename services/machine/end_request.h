@@ -17,6 +17,9 @@ inline constexpr int kLostDeviceStatus = 1;
 
 // Whether an end was asked for; one load, cheap enough for every operation.
 inline bool EndRequested() { return detail::endRequested != 0; }
+// The same, out of line: what the window module asks, which reaches the record through the
+// program that loaded it.
+[[nodiscard]] bool EndWasRequested();
 // The signal that asked for the end, or 0 (none, or the device went away).
 [[nodiscard]] int RequestedSignal();
 // The host's device went away (a terminal hung up, a display lost): the run ends with

@@ -348,7 +348,9 @@ TEST(MachinePictureTest, RendersTextPixelsOnlyWhereTheyAreRead) {
   for (const Case& c : {Case{"CellsHost", false, false, false}, Case{"PixelsHost", true, false, true},
                         Case{"CellsHostRecorded", false, true, true}}) {
     SCOPED_TRACE(c.name);
-    Machine machine("velmo-test", std::make_unique<CellsHost>(c.hostReadsPixels), Settings{});
+    Settings settings;
+    settings.speed = Speed::Unpaced();
+    Machine machine("velmo-test", std::make_unique<CellsHost>(c.hostReadsPixels), settings);
     MachineBinding binding(machine);
     std::vector<BlinkPhase> phases;
     if (c.recorded) machine.Observe(std::make_unique<PhaseWatcher>(phases));
@@ -356,7 +358,7 @@ TEST(MachinePictureTest, RendersTextPixelsOnlyWhereTheyAreRead) {
     SetTextColors(14, 1);
     ClearScreen();
     PrintText("A");
-    machine.ReadKey();
+    machine.clock.Charge(std::chrono::nanoseconds(1'000'000'000 / 70 + 1));  // past the next refresh
     const VisiblePicture& picture = machine.Picture();
     EXPECT_EQ(picture.Cells()[0].character, 'A');
     EXPECT_GT(picture.Version(), before);

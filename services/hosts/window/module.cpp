@@ -20,6 +20,10 @@ WindowModuleCalls programCalls;
 // The window host's code calls these as the services'; in the module they are the program's.
 void SleepUntilEndOr(std::chrono::steady_clock::time_point wakeUp) { programCalls.sleepUntilEndOr(wakeUp); }
 
+bool EndWasRequested() { return programCalls.endWasRequested(); }
+
+int EndRequestDescriptor() { return programCalls.endRequestDescriptor(); }
+
 void RequestEndForLostDevice() { programCalls.requestEndForLostDevice(); }
 
 void EndRunWithoutHost() {

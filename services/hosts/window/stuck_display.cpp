@@ -60,7 +60,7 @@ StuckDisplayWatch::~StuckDisplayWatch() {
 void StuckDisplayWatch::Watch() {
   struct pollfd waits[2] = {{stopRead_, POLLIN, 0}, {EndRequestDescriptor(), POLLIN, 0}};
   nfds_t watched = 2;
-  while (!EndRequested()) {
+  while (!EndWasRequested()) {
     if (::poll(waits, watched, watched == 2 ? -1 : kLookIntervalMs) < 0) continue;
     if ((waits[0].revents & POLLIN) != 0) return;
     if ((waits[1].revents & POLLIN) != 0) watched = 1;
