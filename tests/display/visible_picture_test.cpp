@@ -328,7 +328,7 @@ TEST(MachinePictureTest, BlinksByTheMachineClock) {
 // A host that shows pictures but draws the text mode from the cells, as the terminal does.
 class CellsHost : public HeadlessHost {
  public:
-  explicit CellsHost(bool readsTextPixels) : HeadlessHost(std::vector<ScriptedKey>{}), reads_(readsTextPixels) {}
+  explicit CellsHost(bool readsTextPixels) : reads_(readsTextPixels) {}
   [[nodiscard]] bool ShowsPictures() const override { return true; }
   [[nodiscard]] bool ReadsTextPixels() const override { return reads_; }
 
