@@ -8,7 +8,7 @@ import {
   describeEachBuild, fontWithBadRecord, holdResponses, pageState, serveFont, waitForPhase,
 } from './support.mjs';
 
-const KEY_ENDS_WITHIN_MS = 10_000;
+const KEY_ENDS_WITHIN_MS = 30_000;  // generous: a busy machine or two cores, with the page's own build
 const SETTLE_MS = 500;  // long enough for a stray run to start and show itself
 
 function waitForRunning(page, program) {

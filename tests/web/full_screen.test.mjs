@@ -69,7 +69,7 @@ describeEachBuild('full screen', (open) => {
 
         await page.keyboard.press('x');  // the keys still reach the program: x goes on, q ends it
         await page.keyboard.press('q');
-        assert.equal((await waitForPhase(page, 'ended', 10_000)).exitStatus, 0);
+        assert.equal((await waitForPhase(page, 'ended')).exitStatus, 0);
 
         await page.evaluate(() => document.exitFullscreen());  // as Esc or the browser's gesture
         await page.waitForFunction(() => !document.getElementById('stage').classList.contains('full'));

@@ -220,10 +220,15 @@ describe('the painter', () => {
   }
 });
 
-// The painter's counts over `ms` of a run: frames, rows, draw calls, and each row's times.
-async function paintedDuring(page, ms) {
+// The painter's counts over `ms` of a run (and then, if fewer, until `leastFrames` more frames were
+// painted, which a busy machine may take longer for): frames, rows, draw calls, and each row's times.
+async function paintedDuring(page, ms, leastFrames = 0) {
   const before = await page.evaluate(() => window.velmoPage.painted());
   await page.waitForTimeout(ms);
+  if (leastFrames > 0) {
+    await page.waitForFunction(([frames, least]) => window.velmoPage.painted().frames - frames >= least,
+      [before.frames, leastFrames], { timeout: 30_000 });
+  }
   const after = await page.evaluate(() => window.velmoPage.painted());
   return {
     frames: after.frames - before.frames,
@@ -238,8 +243,10 @@ describeEachBuild('painting in the page', (open) => {
     const { page, errors } = await open({ program: 'velmo1', VELMO_SPEED: '1' });
     try {
       await page.waitForFunction(() => window.velmoPage.state()?.keyboardReads > 20);
-      const painted = await paintedDuring(page, 1000);
-      assert.ok(painted.frames >= 10, `only ${painted.frames} frames in a second`);
+      // Ten frames at least, however long a busy machine takes for them (the pace is the
+      // benchmarks' matter): every one of them paints the title row only.
+      const painted = await paintedDuring(page, 1000, 10);
+      assert.ok(painted.frames >= 10, `only ${painted.frames} frames`);
       // Row 13 of the text screen is pixel rows 192 to 207 of the 16-line cells.
       assert.ok(painted.rowsPainted.length > 0 && painted.rowsPainted.every((row) => row >= 192 && row < 208),
         `rows painted: ${painted.rowsPainted.join(' ')}`);

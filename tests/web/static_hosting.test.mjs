@@ -40,7 +40,7 @@ describe('the site on a plain static file server', () => {
         assert.ok(loaded.includes(`/single/${program}.wasm`), `loaded: ${loaded.join(' ')}`);
         await page.focus('#screen');
         await page.keyboard.press(key);
-        const ended = await waitForPhase(page, 'ended', 10_000);
+        const ended = await waitForPhase(page, 'ended');
         assert.deepEqual([ended.program, ended.exitStatus], [program, 0]);
         assert.deepEqual(errors, []);
       } finally {

@@ -81,7 +81,7 @@ describeEachBuild('keys on a touch screen', (open) => {
       withPage({ program }, { device: PHONE, prepare: font && ((page) => serveFont(page, font)) }, async (page) => {
         await waitForRunning(page);
         await key(page, tap).tap();
-        const ended = await waitForPhase(page, 'ended', 10_000);
+        const ended = await waitForPhase(page, 'ended');
         assert.deepEqual([ended.program, ended.exitStatus], [program, exitStatus]);
       }));
   }
@@ -102,7 +102,7 @@ describeEachBuild('keys on a touch screen', (open) => {
         const reads = (await pageState(page)).keyboardReads;
         await waitForRunning(page, reads + 10);  // x was read and did not end it
         await type(page, 'q');
-        const ended = await waitForPhase(page, 'ended', 10_000);
+        const ended = await waitForPhase(page, 'ended');
         assert.equal(ended.exitStatus, 0);
         assert.equal(await page.inputValue('#device-keys'), '', 'nothing is left in the hidden field');
       }));
@@ -114,7 +114,7 @@ describeEachBuild('keys on a touch screen', (open) => {
       await page.waitForTimeout(SETTLE_MS);
       await deviceKeyboard(page).tap();
       await key(page, 'Any key').tap();
-      await waitForPhase(page, 'ended', 10_000);
+      await waitForPhase(page, 'ended');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'device-keys');
       await deviceKeyboard(page).tap();
       assert.notEqual(await page.evaluate(() => document.activeElement.id), 'device-keys');
