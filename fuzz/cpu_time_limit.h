@@ -8,23 +8,24 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace velmo_fuzz {
 
 // The CPU time an input may take; libFuzzer's wall -timeout stays only as a guard for a hang
 // that spends no CPU.
-constexpr long kInputCpuMilliseconds = 1000;
+constexpr std::chrono::milliseconds kInputCpu{1000};
 
 class CpuTimeLimit {
  public:
   // Arms the timer for this input (made once, on the first input).
-  CpuTimeLimit() {
+  explicit CpuTimeLimit(std::chrono::milliseconds cpu = kInputCpu) {
     static const timer_t timer = MakeTimer();
     timer_ = timer;
     itimerspec limit{};
-    limit.it_value.tv_sec = kInputCpuMilliseconds / 1000;
-    limit.it_value.tv_nsec = (kInputCpuMilliseconds % 1000) * 1'000'000;
+    limit.it_value.tv_sec = static_cast<time_t>(cpu.count() / 1000);
+    limit.it_value.tv_nsec = static_cast<long>(cpu.count() % 1000) * 1'000'000;
     timer_settime(timer_, 0, &limit, nullptr);
   }
   ~CpuTimeLimit() {

@@ -13,9 +13,21 @@ const WINDOWS = [
   { name: 'a phone on its side, by a double tap', device: PHONE_ON_ITS_SIDE, enter: doubleTap },
 ];
 
+// Two taps 100 ms apart in the middle of the screen, as a finger makes them: each touch carries
+// its own time, so a busy machine that delivers them late does not pull them apart.
 async function doubleTap(page) {
-  await page.tap('#screen');
-  await page.tap('#screen');
+  const box = await page.locator('#screen').boundingBox();
+  const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const client = await page.context().newCDPSession(page);
+  const start = Date.now() / 1000;
+  try {
+    for (const [type, after] of [['touchStart', 0], ['touchEnd', 0.03], ['touchStart', 0.1], ['touchEnd', 0.13]]) {
+      await client.send('Input.dispatchTouchEvent',
+        { type, touchPoints: type === 'touchEnd' ? [] : [point], timestamp: start + after });
+    }
+  } finally {
+    await client.detach();
+  }
 }
 
 // Where the screen and the strip are, and how they look.
