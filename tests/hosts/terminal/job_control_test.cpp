@@ -163,7 +163,10 @@ TEST_P(StoppedJobKilled, EndsInTheBackgroundWithItsRecordingComplete) {
   const auto signalled = std::chrono::steady_clock::now();
   Tmux("send-keys -t main 'clear; p=$(jobs -p %1); " + std::string(c.ending) +
        "; while kill -0 $p 2>/dev/null; do sleep 0.05; done; echo job-ended' Enter");
-  EXPECT_TRUE(WaitForPane([](const std::string& text) { return text.find("\njob-ended\n") != std::string::npos; })) << Pane();
+  // After the clear, the line may be the pane's first, or come after the shell's word on the job.
+  EXPECT_TRUE(WaitForPane([](const std::string& text) {
+    return text.rfind("job-ended\n", 0) == 0 || text.find("\njob-ended\n") != std::string::npos;
+  })) << Pane();
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2500ms);
   EXPECT_TRUE(ShellWorks("typed-at-shell"));
   EXPECT_EQ(Files(), (std::set<std::string>{"run.gif", "velmo.qbf"}));

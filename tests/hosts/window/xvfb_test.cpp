@@ -317,10 +317,21 @@ TEST_F(XvfbTest, AWindowShrunkBelowItsNaturalSizeKeepsIt) {
   // Nothing tells when the program has seen the smaller size and set its own back: a moment for
   // it to do so, after which the shots below wait for the size it keeps.
   std::this_thread::sleep_for(300ms);
-  const RgbImage shrunk = ShotShowing(window, [&](const RgbImage& shot) { return shot.width == 640 && titled(shot); });
+  // The title bar and its text, which do not change from pass to pass, pixel for pixel: awaited,
+  // since a shot can come while the program redraws after the resize.
+  const auto sameTitle = [&](const RgbImage& shot) {
+    for (int y = 0; y < 22; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        if (!(shot.At(x, y) == natural.At(x, y))) return false;
+      }
+    }
+    return true;
+  };
+  const RgbImage shrunk = ShotShowing(window, [&](const RgbImage& shot) {
+    return shot.width == 640 && shot.height == 480 && titled(shot) && sameTitle(shot);
+  });
   ASSERT_EQ(shrunk.width, 640);
   ASSERT_EQ(shrunk.height, 480);
-  // The title bar and its text, which do not change from pass to pass, pixel for pixel.
   for (int y = 0; y < 22; ++y) {
     for (int x = 0; x < 640; ++x) ASSERT_EQ(shrunk.At(x, y), natural.At(x, y)) << "(" << x << ", " << y << ")";
   }
