@@ -68,8 +68,8 @@ TEST_P(ScriptedKeys, EndTheRunInTmuxAsHeadless) {
   const std::string expected = HeadlessEnd(Folder("headless"));
   const std::string folder = Folder("tmux");
   std::ofstream(folder + ".conf") << "";
-  const std::string socket = "velmo-scripted-" + std::to_string(::getpid());
-  const std::string tmux = "tmux -L " + socket + " -f " + folder + ".conf ";
+  const std::string socket = testing::ProcessTempPath("tmux.sock");  // its own, gone with the test's folders
+  const std::string tmux = "tmux -S " + socket + " -f " + folder + ".conf ";
   std::string settings;
   for (const auto& [name, value] : Settings()) settings += name + "=" + value + " ";
   const std::string command = "cd " + folder + " && env VELMO_HOST=terminal TERM=tmux-256color " + settings +
@@ -157,8 +157,8 @@ TEST_P(TypedInTmux, ReplaysHeadlessToTheSameRecording) {
     std::filesystem::create_directory(folder + "/velmo.qbf");
   }
   std::ofstream(folder + ".conf") << "";
-  const std::string socket = "velmo-typed-" + std::to_string(::getpid());
-  const std::string tmux = "tmux -L " + socket + " -f " + folder + ".conf ";
+  const std::string socket = testing::ProcessTempPath("tmux.sock");  // its own, gone with the test's folders
+  const std::string tmux = "tmux -S " + socket + " -f " + folder + ".conf ";
   const std::string command = "cd " + folder +
                               " && env VELMO_HOST=terminal TERM=tmux-256color VELMO_RECORD=run.gif VELMO_KEYLOG=keys.log "
                               "VELMO_SNAP=2:running.txt " +
