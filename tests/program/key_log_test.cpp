@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "errors.h"
@@ -126,6 +127,8 @@ struct ReplayCase {
   int signalNumber;  // 0: the run ends by its keys; else sent once its third read came
 };
 
+void PrintTo(const ReplayCase& c, std::ostream* out) { *out << c.name; }
+
 class Replays : public ::testing::TestWithParam<ReplayCase> {};
 
 // The logged run and its replay record the same GIF, byte for byte, and log the same keys.
@@ -133,7 +136,7 @@ TEST_P(Replays, GiveTheSameRecordingAndLog) {
   const ReplayCase& c = GetParam();
   const std::string first = testing::MakeTempDirectory(std::string("replay-first-") + c.name);
   testing::ChildOptions logged{c.program, first,
-                               {{"VELMO_HOST", "headless"}, {"VELMO_KEYS", c.keys}, {"VELMO_SNAP", "3:third.txt"},
+                               {{"VELMO_HOST", "headless"}, {"VELMO_KEYS", c.keys}, {"VELMO_SNAP", "3:third.txt,end:end.png"},
                                 {"VELMO_RECORD", "run.gif"}, {"VELMO_KEYLOG", "keys.log"}}};
   if (c.signalNumber != 0) {
     logged.signalAfterMs = 50;
@@ -160,6 +163,16 @@ TEST_P(Replays, GiveTheSameRecordingAndLog) {
   const std::string gif = testing::ReadFile(first + "/run.gif");
   EXPECT_GT(gif.size(), 100U);
   EXPECT_TRUE(testing::ReadFile(again + "/run.gif") == gif) << "the replay's recording differs";
+
+  // Unrecorded and unwatched, the replay still ends where the logged run ended.
+  const std::string unrecorded = testing::MakeTempDirectory(std::string("replay-unrecorded-") + c.name);
+  const auto quiet = testing::RunHeadless(
+      c.program,
+      {{"VELMO_KEYS", settings.at("VELMO_KEYS")}, {"VELMO_CLOCK", settings.at("VELMO_CLOCK")}, {"VELMO_SNAP", "end:end.png"}},
+      unrecorded);
+  EXPECT_EQ(quiet.exitStatus, 0) << quiet.standardError;
+  EXPECT_TRUE(testing::ReadFile(unrecorded + "/end.png") == testing::ReadFile(first + "/end.png"))
+      << "the unrecorded replay ended elsewhere";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Replays,
