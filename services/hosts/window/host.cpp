@@ -21,10 +21,16 @@ namespace velmo {
 namespace {
 
 constexpr const char* kHostSetting = "VELMO_HOST";
-constexpr std::chrono::nanoseconds kPresentInterval{1'000'000'000 / 70};
+// The fastest refresh the machine shows at (70 a second).
+constexpr std::chrono::nanoseconds kRefreshPeriod{1'000'000'000 / 70};
+// Flat out, pictures come far faster than a monitor shows them: at most one present in three
+// quarters of a refresh. Paced, pictures come once a refresh, each after a sleep that wakes a
+// little late or less late: a limit of a whole period would drop every picture whose wake-up
+// was less late than the one before, so the limit leaves room for that jitter.
+constexpr std::chrono::nanoseconds kPresentInterval = kRefreshPeriod * 3 / 4;
 // Pumping events costs a round trip to the display server's socket: once a shown frame, as the
 // picture can answer a key no sooner; a key waits at most this.
-constexpr std::chrono::nanoseconds kPumpInterval = kPresentInterval;
+constexpr std::chrono::nanoseconds kPumpInterval = kRefreshPeriod;
 constexpr int kWaitSliceMs = 20;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
