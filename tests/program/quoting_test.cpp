@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QuoteCase{"EightBitCsi", "\x9B" "2J", "'\\x9b2J'"},
                       QuoteCase{"Overlong", "\xC0\xAF", "'\\xc0\\xaf'"},
                       QuoteCase{"OverlongOfThree", "\xE0\x80\xAF", "'\\xe0\\x80\\xaf'"},
+                      QuoteCase{"OverlongPastTheControls", "\xE0\x82\xA0", "'\\xe0\\x82\\xa0'"},
                       QuoteCase{"Surrogate", "\xED\xA0\x80", "'\\xed\\xa0\\x80'"},
                       QuoteCase{"PastUnicode", "\xF4\x90\x80\x80", "'\\xf4\\x90\\x80\\x80'"},
                       QuoteCase{"CutShort", "\xE2\x96", "'\\xe2\\x96'"},
