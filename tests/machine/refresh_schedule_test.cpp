@@ -1,0 +1,221 @@
+// The monitor's refreshes on the machine clock: the count and the boundaries, exact for any
+// emulated time; the machine showing at each boundary a charge crosses, years into a run; and the
+// error ending's wait, which runs by whole refreshes whatever real time does.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "hosts/headless/host.h"
+#include "machine/key_queue.h"
+#include "machine/machine.h"
+#include "machine/refresh_schedule.h"
+#include "program.h"
+#include "screen.h"
+#include "test_support.h"
+
+namespace velmo {
+namespace {
+
+using std::chrono::nanoseconds;
+using std::chrono::seconds;
+
+constexpr std::int64_t kTenYearsSeconds = 10LL * 365 * 86400;  // 315,360,000 s
+
+struct CountCase {
+  const char* name;
+  nanoseconds time;
+  int rateHz;
+  std::int64_t refresh;  // floor(time x rate / 1 s), worked out by hand
+};
+
+void PrintTo(const CountCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class RefreshCount : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(RefreshCount, IsTheWholeRefreshesSinceTheStart) {
+  EXPECT_EQ(RefreshAt(GetParam().time, GetParam().rateHz), GetParam().refresh);
+}
+
+// 1/70 s is 14,285,714.29 ns and 1/60 s 16,666,666.67 ns.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefreshCount,
+    ::testing::Values(CountCase{"Start", nanoseconds(0), 70, 0},
+                      CountCase{"JustBeforeTheFirst", nanoseconds(14'285'714), 70, 0},
+                      CountCase{"TheFirst", nanoseconds(14'285'715), 70, 1},
+                      CountCase{"OneSecond", seconds(1), 70, 70},
+                      CountCase{"JustBeforeOneSecondAt60", seconds(1) - nanoseconds(1), 60, 59},
+                      CountCase{"ThirdAt60", nanoseconds(50'000'000), 60, 3},
+                      // time x 70 in nanoseconds would not fit 64 bits past about 4.2 years.
+                      CountCase{"TenYears", seconds(kTenYearsSeconds), 70, kTenYearsSeconds * 70},
+                      CountCase{"TenYearsAndOneRefresh", seconds(kTenYearsSeconds) + nanoseconds(14'285'715), 70,
+                                kTenYearsSeconds * 70 + 1},
+                      CountCase{"TwoHundredYearsAt60", seconds(20 * kTenYearsSeconds) + nanoseconds(16'666'666), 60,
+                                20 * kTenYearsSeconds * 60}),
+    testing::CaseName());
+
+struct StartCase {
+  const char* name;
+  std::int64_t refresh;
+  int rateHz;
+  nanoseconds start;  // ceil(refresh x 1 s / rate)
+};
+
+void PrintTo(const StartCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class RefreshStartTime : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(RefreshStartTime, IsTheFirstNanosecondOfTheRefresh) {
+  EXPECT_EQ(RefreshStart(GetParam().refresh, GetParam().rateHz), GetParam().start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefreshStartTime,
+    ::testing::Values(StartCase{"Zero", 0, 70, nanoseconds(0)}, StartCase{"First", 1, 70, nanoseconds(14'285'715)},
+                      StartCase{"Second", 2, 70, nanoseconds(28'571'429)}, StartCase{"Seventieth", 70, 70, seconds(1)},
+                      StartCase{"FirstAt60", 1, 60, nanoseconds(16'666'667)},
+                      StartCase{"ThirdAt60", 3, 60, nanoseconds(50'000'000)},
+                      StartCase{"TenYearsAndOne", kTenYearsSeconds * 70 + 1, 70,
+                                seconds(kTenYearsSeconds) + nanoseconds(14'285'715)}),
+    testing::CaseName());
+
+// Both sides of every boundary of the first two seconds, at both rates: the count and the
+// boundaries agree (a time is in the refresh whose start is at or before it, the next after it).
+TEST(RefreshSchedule, EveryNanosecondBelongsToTheRefreshWhoseBoundsHoldIt) {
+  for (const int rate : {60, 70}) {
+    for (std::int64_t refresh = 1; refresh <= 2 * rate; ++refresh) {
+      const nanoseconds start = RefreshStart(refresh, rate);
+      EXPECT_EQ(RefreshAt(start, rate), refresh) << rate << " Hz, refresh " << refresh;
+      EXPECT_EQ(RefreshAt(start - nanoseconds(1), rate), refresh - 1) << rate << " Hz, refresh " << refresh;
+      EXPECT_EQ(NextRefreshAfter(start - nanoseconds(1), rate), start) << rate << " Hz, refresh " << refresh;
+      EXPECT_EQ(NextRefreshAfter(start, rate), RefreshStart(refresh + 1, rate)) << rate << " Hz, refresh " << refresh;
+    }
+  }
+}
+
+// ---- The machine at its refreshes ----
+
+// The times and phases of the pictures the machine shows.
+class RefreshWatcher : public PictureObserver {
+ public:
+  void Shown(const VisiblePicture& picture, Timestamp at) override {
+    times.push_back(at);
+    phases.push_back(picture.Phase());
+  }
+  void Finish(const VisiblePicture&, Timestamp) override {}
+
+  std::vector<Timestamp> times;
+  std::vector<BlinkPhase> phases;
+};
+
+// Ten years of one charge (a machine left running), then a refresh at a time: the refresh count
+// of 22,075,200,000 is a multiple of 32, so the cursor and the blinking characters are on there,
+// the cursor off 8 refreshes later and the characters off 16 later.
+TEST(MachineRefresh, YearsIntoARunTheBlinkKeepsItsPhase) {
+  testing::HeadlessMachine headless;
+  Machine& machine = headless.machine();
+  auto watcher = std::make_unique<RefreshWatcher>();
+  RefreshWatcher& seen = *watcher;
+  machine.Observe(std::move(watcher));
+  machine.clock.Charge(seconds(kTenYearsSeconds) - machine.clock.Elapsed() - nanoseconds(1));
+  ASSERT_EQ(seen.times.size(), 1U) << "one picture for the refreshes one charge crosses";
+  EXPECT_EQ(seen.times[0], nanoseconds(14'285'715)) << "shown as the first of them";
+  for (int i = 0; i <= 16; ++i) machine.clock.Charge(machine.clock.AlarmTime() - machine.clock.Elapsed());
+  ASSERT_EQ(seen.times.size(), 18U);
+  EXPECT_EQ(seen.times[1], seconds(kTenYearsSeconds));
+  EXPECT_EQ(seen.times[17], seconds(kTenYearsSeconds) + nanoseconds(228'571'429));  // 16/70 s later, rounded up
+  EXPECT_EQ(seen.phases[1], (BlinkPhase{true, true}));
+  EXPECT_EQ(seen.phases[8], (BlinkPhase{true, true}));    // refresh 7 after
+  EXPECT_EQ(seen.phases[9], (BlinkPhase{true, false}));   // 8 after: the cursor off
+  EXPECT_EQ(seen.phases[17], (BlinkPhase{false, true}));  // 16 after: the characters off, the cursor on
+}
+
+// ---- The error ending's wait ----
+
+// A host with a keyboard whose key comes at the `keyAtCollect`-th look during the wait, and
+// whose real clock jumps by `realStep` at every look at it: a wait's emulated time must not
+// depend on it.
+class WaitingHost : public Host {
+ public:
+  WaitingHost(int keyAtCollect, nanoseconds realStep) : keyAtCollect_(keyAtCollect), realStep_(realStep) {}
+  void Open(const std::string&) override {}
+  void Show(const VisiblePicture&) override {}
+  void CollectKeys(KeyQueue& queue, long) override {
+    collectTimes.push_back(CurrentMachine().clock.Elapsed());
+    if (static_cast<int>(collectTimes.size()) == keyAtCollect_) queue.Push("k");
+  }
+  bool WaitForKey() override { return true; }
+  void Close() override {}
+  [[nodiscard]] Clock::time_point Now() const override {
+    now_ += realStep_;
+    return now_;
+  }
+  void SleepUntil(Clock::time_point wakeUp) override {
+    if (wakeUp > now_) now_ = wakeUp;
+  }
+
+  std::vector<EmulatedDuration> collectTimes;
+
+ private:
+  int keyAtCollect_;
+  nanoseconds realStep_;
+  mutable Clock::time_point now_{};
+};
+
+void ErrorAtOnce() { SetScreenMode(5); }  // no such mode
+
+struct WaitRun {
+  std::vector<EmulatedDuration> collectTimes;
+  long waitSteps = 0;
+  long reads = 0;
+};
+
+WaitRun RunErrorEnding(Speed speed, nanoseconds realStep) {
+  Settings settings;
+  settings.speed = speed;
+  // Looks 1 and 2 are before the wait (the typed-ahead keys dropped, then the read); the key
+  // comes at the 5th wait step.
+  auto host = std::make_unique<WaitingHost>(2 + 5, realStep);
+  WaitingHost& seen = *host;
+  Machine machine("test", std::move(host), settings);
+  MachineBinding binding(machine);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunOnMachine(machine, ErrorAtOnce), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Illegal function call in module test     at address 0000:0001\n");
+  return {seen.collectTimes, machine.WaitSteps(), machine.KeyboardReads()};
+}
+
+TEST(ErrorEndingWait, RunsByWholeRefreshesWhateverRealTimeDoes) {
+  const WaitRun paced = RunErrorEnding(Speed::Times(1), nanoseconds(0));
+  ASSERT_EQ(paced.collectTimes.size(), 7U);
+  EXPECT_EQ(paced.waitSteps, 5);
+  EXPECT_EQ(paced.reads, 1) << "the wait is one keyboard read";
+  // Each step ends on a refresh boundary of the text mode: 1/70 s apart, to the nanosecond that
+  // rounding up each boundary leaves.
+  for (std::size_t i = 3; i < paced.collectTimes.size(); ++i) {
+    const EmulatedDuration step = paced.collectTimes[i] - paced.collectTimes[i - 1];
+    EXPECT_TRUE(step == nanoseconds(14'285'714) || step == nanoseconds(14'285'715)) << "step " << i - 1 << ": " << step.count();
+  }
+  EXPECT_LE(paced.collectTimes[2] - paced.collectTimes[1], nanoseconds(14'285'715)) << "to the first boundary";
+  EXPECT_GT(paced.collectTimes[2], paced.collectTimes[1]);
+  // Real time a second a look, or flat out, or three times faster: the same emulated times.
+  EXPECT_EQ(RunErrorEnding(Speed::Times(1), std::chrono::seconds(1)).collectTimes, paced.collectTimes);
+  EXPECT_EQ(RunErrorEnding(Speed::Unpaced(), nanoseconds(0)).collectTimes, paced.collectTimes);
+  EXPECT_EQ(RunErrorEnding(Speed::Times(3), std::chrono::milliseconds(7)).collectTimes, paced.collectTimes);
+}
+
+// Headless, a key not there at the error ending's read never comes: the run ends at once.
+TEST(ErrorEndingWait, WithoutAKeyboardEndsAtItsRead) {
+  testing::HeadlessMachine headless;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunOnMachine(headless.machine(), ErrorAtOnce), 1);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(headless.machine().WaitSteps(), 0);
+}
+
+}  // namespace
+}  // namespace velmo
