@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "delay_loop.h"
 #include "errors.h"
+#include "graphics.h"
 #include "hosts/headless/host.h"
 #include "machine/key_queue.h"
 #include "machine/machine.h"
@@ -124,6 +126,7 @@ TEST(MachineRefresh, YearsIntoARunTheBlinkKeepsItsPhase) {
   machine.clock.Charge(seconds(kTenYearsSeconds) - machine.clock.Elapsed() - nanoseconds(1));
   ASSERT_EQ(seen.times.size(), 1U) << "one picture for the refreshes one charge crosses";
   EXPECT_EQ(seen.times[0], nanoseconds(14'285'715)) << "shown as the first of them";
+  EXPECT_EQ(seen.phases[0], (BlinkPhase{true, true})) << "in the first's phase";
   for (int i = 0; i <= 16; ++i) machine.clock.Charge(machine.clock.AlarmTime() - machine.clock.Elapsed());
   ASSERT_EQ(seen.times.size(), 18U);
   EXPECT_EQ(seen.times[1], seconds(kTenYearsSeconds));
@@ -132,6 +135,75 @@ TEST(MachineRefresh, YearsIntoARunTheBlinkKeepsItsPhase) {
   EXPECT_EQ(seen.phases[8], (BlinkPhase{true, true}));    // refresh 7 after
   EXPECT_EQ(seen.phases[9], (BlinkPhase{true, false}));   // 8 after: the cursor off
   EXPECT_EQ(seen.phases[17], (BlinkPhase{false, true}));  // 16 after: the characters off, the cursor on
+}
+
+// A host that shows pictures, with the test's real clock (a sleep moves it on at once), that
+// logs its shows and sleeps in order with the machine clock at each.
+class ShowingHost : public Host {
+ public:
+  void Open(const std::string&) override {}
+  void Show(const VisiblePicture&) override { events.push_back({Kind::kShow, CurrentMachine().clock.Elapsed(), now_}); }
+  void CollectKeys(KeyQueue&, long) override {}
+  bool WaitForKey() override { return true; }
+  void Close() override {}
+  [[nodiscard]] Clock::time_point Now() const override { return now_; }
+  void SleepUntil(Clock::time_point wakeUp) override {
+    now_ = wakeUp;
+    events.push_back({Kind::kSleep, CurrentMachine().clock.Elapsed(), now_});
+  }
+
+  enum class Kind { kShow, kSleep };
+  struct Event {
+    Kind kind;
+    EmulatedDuration elapsed;
+    Clock::time_point real;
+  };
+  std::vector<Event> events;
+
+ private:
+  Clock::time_point now_ = Clock::time_point{} + std::chrono::hours(1);
+};
+
+void FillsThenNothing() {
+  SetScreenMode(12);
+  for (int i = 0; i < 6; ++i) FillBox(0, 0, 639, 479, static_cast<Int16>(1 + i));  // 16.35 ms each
+  for (int i = 0; i < 4000; ++i) EmptyLoopIteration();                            // 92 ms, nothing drawn
+}
+
+// Paced, a drawing between reads is seen drawn at its period speed: at each refresh that changed
+// the picture the machine first sleeps until real time has caught up with the machine clock, then
+// shows; a refresh with nothing new is shown without a sleep.
+TEST(MachineRefresh, PacedRealTimeIsKeptAtEveryRefreshThatChangedThePicture) {
+  Settings settings;
+  settings.speed = Speed::Times(1);
+  auto host = std::make_unique<ShowingHost>();
+  ShowingHost& seen = *host;
+  Machine machine("test", std::move(host), settings);
+  MachineBinding binding(machine);
+  const Host::Clock::time_point start = seen.Now();
+  FillsThenNothing();
+  int sleeps = 0;
+  int shows = 0;
+  int showsWithoutSleep = 0;
+  for (std::size_t i = 0; i < seen.events.size(); ++i) {
+    const ShowingHost::Event& event = seen.events[i];
+    if (event.kind == ShowingHost::Kind::kSleep) {
+      ++sleeps;
+      EXPECT_EQ(event.real - start, event.elapsed) << "event " << i << ": real time caught up";
+      ASSERT_LT(i + 1, seen.events.size());
+      EXPECT_EQ(seen.events[i + 1].kind, ShowingHost::Kind::kShow) << "event " << i << ": the sleep is for a show";
+    } else {
+      ++shows;
+      if (i == 0 || seen.events[i - 1].kind != ShowingHost::Kind::kSleep) ++showsWithoutSleep;
+    }
+  }
+  // The mode set (0 to 30 ms) crosses the text mode's first refresh at 14.29 ms, then mode 12's
+  // come every 16.67 ms: the fills (to 128.1 ms) cross those at 33.3, 50, 66.7, 83.3, 100 and
+  // 116.7 ms, each showing the colour before, and the loop (to 220.1 ms) those at 133.3 to
+  // 216.7: the first shows the last fill, five nothing new.
+  EXPECT_EQ(shows, 1 + 6 + 6);
+  EXPECT_EQ(sleeps, 1 + 6 + 1);
+  EXPECT_EQ(showsWithoutSleep, 5) << "the loop's refreshes show nothing new";
 }
 
 // ---- The error ending's wait ----
