@@ -206,6 +206,42 @@ TEST(MachineRefresh, PacedRealTimeIsKeptAtEveryRefreshThatChangedThePicture) {
   EXPECT_EQ(showsWithoutSleep, 5) << "the loop's refreshes show nothing new";
 }
 
+// A host that wants the display as it stands at read 3 (as the page's hold does), logging each
+// show with the read before it and the picture's top left pixel.
+class HoldingHost : public Host {
+ public:
+  void Open(const std::string&) override {}
+  void Show(const VisiblePicture& picture) override { shows.push_back({lastRead_, picture.Image().pixels[0]}); }
+  [[nodiscard]] bool WantsPictureAtRead(long readNumber) const override { return readNumber == 3; }
+  void CollectKeys(KeyQueue&, long readNumber) override { lastRead_ = readNumber; }
+  bool WaitForKey() override { return true; }
+  void Close() override {}
+
+  std::vector<std::pair<long, int>> shows;
+
+ private:
+  long lastRead_ = 0;
+};
+
+void PixelThenReadFiveTimes() {
+  SetScreenMode(12);
+  for (int i = 1; i <= 5; ++i) {
+    FillBox(0, 0, 0, 0, static_cast<Int16>(i));
+    PollKey();
+  }
+}
+
+// The five reads come within a millisecond of the mode set, between two refreshes: only the
+// mode set's charge crosses one (the start-up screen) and the read the host asked for is shown.
+TEST(MachineRefresh, AHostThatWantsTheDisplayAtAReadIsShownItThere) {
+  auto host = std::make_unique<HoldingHost>();
+  HoldingHost& seen = *host;
+  Machine machine("test", std::move(host), Settings{});
+  MachineBinding binding(machine);
+  PixelThenReadFiveTimes();
+  EXPECT_EQ(seen.shows, (std::vector<std::pair<long, int>>{{0, 0}, {3, 3}}));
+}
+
 // ---- The error ending's wait ----
 
 // A host with a keyboard whose key comes at the `keyAtCollect`-th look during the wait, and
