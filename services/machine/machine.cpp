@@ -155,6 +155,7 @@ void Machine::WaitWhilePaused() {
 void Machine::BeginKeyboardRead() {
   clock.Charge(kOperationCosts.keyboardRead);
   Pace();
+  readSinceRefresh_ = true;
   EndIfRequested();
   ++keyboardReads_;
   TakeSnapshots(false);
@@ -174,16 +175,20 @@ void Machine::RefreshAlarm(void* machine, EmulatedDuration at) { static_cast<Mac
 
 // A charge may cross several refreshes (a mode set, a page cleared); the picture cannot change
 // between them, so it is shown once, at the first. Paced, real time is caught up only where the
-// picture changed: a refresh that shows nothing new costs no wake-up.
+// picture changed and no keyboard read has paced since the refresh before: a program that reads
+// often keeps its wake-ups to its reads (a picture then comes at most a refresh early), one that
+// draws for long between reads is seen drawing at its period speed.
 // The look for an end is taken whoever looks, so a run's steps are the same on every host.
 void Machine::Refresh(EmulatedDuration at) {
   ArmNextRefresh();
+  const bool readSince = readSinceRefresh_;
+  readSinceRefresh_ = false;
   if (ending_) return;
   if (!AnyoneLooks()) {
     EndIfRequested();
     return;
   }
-  if (UpdatePicture(at) && host_->ShowsPictures()) Pace();
+  if (UpdatePicture(at) && host_->ShowsPictures() && !readSince) Pace();
   EndIfRequested();
   PresentPicture(at);
 }

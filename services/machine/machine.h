@@ -141,6 +141,7 @@ class Machine {
   VisiblePicture picture_;
   std::vector<std::unique_ptr<PictureObserver>> observers_;
   std::uint64_t shownVersion_ = 0;  // the picture's version at the last refresh
+  bool readSinceRefresh_ = false;   // a keyboard read paced since the last refresh
   std::vector<SnapshotRequest> snapshots_;
   std::optional<long> fixedClockHundredths_;
   std::optional<long> advancingClockHundredths_;  // the time of day when the machine clock was 0

@@ -170,6 +170,52 @@ void FillsThenNothing() {
   for (int i = 0; i < 4000; ++i) EmptyLoopIteration();                            // 92 ms, nothing drawn
 }
 
+void FillsAndReads() {
+  SetScreenMode(12);
+  for (int i = 0; i < 6; ++i) {
+    FillBox(0, 0, 639, 479, static_cast<Int16>(1 + i));
+    PollKey();
+  }
+}
+
+struct PacedShows {
+  int sleeps = 0;
+  int shows = 0;
+};
+
+// Runs `routine` paced on a ShowingHost: its sleeps and shows, each sleep checked to catch real
+// time up with the machine clock exactly.
+PacedShows RunPacedOnShowingHost(void (*routine)()) {
+  Settings settings;
+  settings.speed = Speed::Times(1);
+  auto host = std::make_unique<ShowingHost>();
+  ShowingHost& seen = *host;
+  Machine machine("test", std::move(host), settings);
+  MachineBinding binding(machine);
+  const Host::Clock::time_point start = seen.Now();
+  routine();
+  PacedShows counted;
+  for (std::size_t i = 0; i < seen.events.size(); ++i) {
+    const ShowingHost::Event& event = seen.events[i];
+    if (event.kind == ShowingHost::Kind::kSleep) {
+      ++counted.sleeps;
+      EXPECT_EQ(event.real - start, event.elapsed) << "event " << i << ": real time caught up";
+    } else {
+      ++counted.shows;
+    }
+  }
+  return counted;
+}
+
+// A program that reads between its drawings is paced at its reads alone: a refresh after a read
+// shows without a wake-up of its own. Only the two refreshes before the first read sleep.
+TEST(MachineRefresh, ReadsBetweenTheDrawingsKeepTheWakeUpsToTheReads) {
+  const PacedShows counted = RunPacedOnShowingHost(FillsAndReads);
+  // Refreshes at 14.29 ms (in the mode set), then at 33.3 to 116.7 ms, one inside each fill.
+  EXPECT_EQ(counted.shows, 1 + 6);
+  EXPECT_EQ(counted.sleeps, 2 + 6) << "the reads' sleeps and the two refreshes' before the first read";
+}
+
 // Paced, a drawing between reads is seen drawn at its period speed: at each refresh that changed
 // the picture the machine first sleeps until real time has caught up with the machine clock, then
 // shows; a refresh with nothing new is shown without a sleep.
