@@ -311,7 +311,15 @@ TEST_F(XvfbTest, AWindowShrunkBelowItsNaturalSizeKeepsIt) {
     return false;
   };
   ASSERT_TRUE(RunX("xdotool windowsize --sync " + window + " 640 480"));
-  const RgbImage natural = ShotShowing(window, [&](const RgbImage& shot) { return shot.width == 640 && titled(shot); });
+  // The start is seen drawn stage by stage: the title bar is awaited until two shots in a row
+  // show it alike, the title whole.
+  RgbImage previous;
+  const RgbImage natural = ShotShowing(window, [&](const RgbImage& shot) {
+    const bool settled = previous.width == shot.width && previous.height == shot.height &&
+                         std::equal(shot.pixels.begin(), shot.pixels.begin() + 22 * shot.width, previous.pixels.begin());
+    previous = shot;
+    return shot.width == 640 && titled(shot) && settled;
+  });
   ASSERT_EQ(natural.width, 640);
   ASSERT_TRUE(RunX("xdotool windowsize " + window + " 400 300"));
   // Nothing tells when the program has seen the smaller size and set its own back: a moment for
