@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "hosts/window/graphics_device.h"
 #include "test_support.h"
@@ -303,6 +304,7 @@ TEST_F(XvfbTest, AWindowShrunkBelowItsNaturalSizeKeepsIt) {
   // The start is seen drawn stage by stage: the title bar is whole once the loop has printed the
   // time of day on text row 6 (y 80 to 95 at this size), which comes after the title.
   const auto titled = [](const RgbImage& shot) {
+    if (shot.width != 640 || shot.height != 480) return false;
     for (int y = 80; y < 96; ++y) {
       for (int x = 64; x < 200; ++x) {
         if (!(shot.At(x, y) == kBlack)) return CountInRows(shot, 10, 40, kBlue) > 0;
@@ -310,38 +312,45 @@ TEST_F(XvfbTest, AWindowShrunkBelowItsNaturalSizeKeepsIt) {
     }
     return false;
   };
-  ASSERT_TRUE(RunX("xdotool windowsize --sync " + window + " 640 480"));
-  // The start is seen drawn stage by stage: the title bar is awaited until two shots in a row
-  // show it alike, the title whole.
-  RgbImage previous;
-  const RgbImage natural = ShotShowing(window, [&](const RgbImage& shot) {
-    const bool settled = previous.width == shot.width && previous.height == shot.height &&
-                         std::equal(shot.pixels.begin(), shot.pixels.begin() + 22 * shot.width, previous.pixels.begin());
-    previous = shot;
-    return shot.width == 640 && titled(shot) && settled;
-  });
-  ASSERT_EQ(natural.width, 640);
-  ASSERT_TRUE(RunX("xdotool windowsize " + window + " 400 300"));
-  // Nothing tells when the program has seen the smaller size and set its own back: a moment for
-  // it to do so, after which the shots below wait for the size it keeps.
-  std::this_thread::sleep_for(300ms);
-  // The title bar and its text, which do not change from pass to pass, pixel for pixel: awaited,
-  // since a shot can come while the program redraws after the resize.
-  const auto sameTitle = [&](const RgbImage& shot) {
+  // The title bar and its text, which do not change from pass to pass.
+  const auto titleRowsDiffer = [](const RgbImage& one, const RgbImage& other) -> std::optional<std::pair<int, int>> {
     for (int y = 0; y < 22; ++y) {
       for (int x = 0; x < 640; ++x) {
-        if (!(shot.At(x, y) == natural.At(x, y))) return false;
+        if (!(one.At(x, y) == other.At(x, y))) return std::make_pair(x, y);
       }
     }
-    return true;
+    return std::nullopt;
   };
-  const RgbImage shrunk = ShotShowing(window, [&](const RgbImage& shot) {
-    return shot.width == 640 && shot.height == 480 && titled(shot) && sameTitle(shot);
-  });
+  ASSERT_TRUE(RunX("xdotool windowsize --sync " + window + " 640 480"));
+  // Right after a resize the server shows what the window held before until the program has
+  // presented at the new size: the natural picture is one that two shots half a second apart agree on.
+  RgbImage natural;
+  ASSERT_TRUE(testing::WaitUntil(
+      [&] {
+        const RgbImage first = Shot(window);
+        if (first.pixels.empty() || !titled(first)) return false;
+        std::this_thread::sleep_for(500ms);
+        natural = Shot(window);
+        return !natural.pixels.empty() && titled(natural) && !titleRowsDiffer(first, natural);
+      },
+      testing::kPatience, 100ms))
+      << "velmo3 never showed a steady title bar at 640x480";
+  ASSERT_TRUE(RunX("xdotool windowsize " + window + " 400 300"));
+  // Nothing tells when the program has seen the smaller size and set its own back: a moment for
+  // it to do so, after which the shots below wait for the size it keeps and the picture it had.
+  std::this_thread::sleep_for(300ms);
+  RgbImage shrunk;
+  const bool same = testing::WaitUntil(
+      [&] {
+        shrunk = Shot(window);
+        return !shrunk.pixels.empty() && titled(shrunk) && !titleRowsDiffer(shrunk, natural);
+      },
+      testing::kPatience, 100ms);
   ASSERT_EQ(shrunk.width, 640);
   ASSERT_EQ(shrunk.height, 480);
-  for (int y = 0; y < 22; ++y) {
-    for (int x = 0; x < 640; ++x) ASSERT_EQ(shrunk.At(x, y), natural.At(x, y)) << "(" << x << ", " << y << ")";
+  if (!same) {
+    const auto at = titleRowsDiffer(shrunk, natural);
+    if (at) ADD_FAILURE() << "the title bar differs from its picture at 640x480 first at (" << at->first << ", " << at->second << ")";
   }
   ASSERT_TRUE(RunX("xdotool key q"));
   EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << program->StandardError();
