@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "key_log_reading.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -105,26 +106,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptedKeys,
                                            ScriptCase{"Clock", "velmo3", "3:a,6:q", "end.png"}),
                          testing::CaseName());
 
-// The settings of a key log, read as a shell would read its two lines.
-std::map<std::string, std::string> SettingsOfLog(const std::string& text) {
-  std::map<std::string, std::string> settings;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t end = text.find('\n', begin);
-    const std::string line = text.substr(begin, end - begin);
-    const std::size_t equals = line.find('=');
-    std::string value;
-    for (std::size_t i = equals + 1; i < line.size(); ++i) {
-      if (line[i] == '\'') continue;
-      if (line[i] == '\\') ++i;  // '\'' outside the quotes
-      value += line[i];
-    }
-    settings[line.substr(0, equals)] = value;
-    begin = end + 1;
-  }
-  return settings;
-}
-
 struct TypedCase {
   const char* name;
   const char* program;
@@ -172,7 +153,7 @@ TEST_P(TypedInTmux, ReplaysHeadlessToTheSameRecording) {
   ASSERT_TRUE(running) << "never came to its second read or showed " << (c.shownFirst ? c.shownFirst : "");
   ASSERT_TRUE(logged) << "no key log " << kPatience.count() << " s after the start";
   const std::string log = testing::ReadFile(folder + "/keys.log");
-  const std::map<std::string, std::string> settings = SettingsOfLog(log);
+  const std::map<std::string, std::string> settings = testing::SettingsOfLog(log);
   ASSERT_EQ(settings.count("VELMO_KEYS"), 1U) << log;
   ASSERT_EQ(settings.count("VELMO_CLOCK"), 1U) << log;
   EXPECT_EQ(settings.at("VELMO_KEYS").find("stop@") != std::string::npos, c.killServer) << log;

@@ -17,6 +17,7 @@
 #include "reliability_child.h"
 #include "screen.h"
 #include "settings.h"
+#include "key_log_reading.h"
 #include "test_support.h"
 
 namespace velmo {
@@ -100,26 +101,6 @@ TEST(KeyLogTest, ALogThatCanNeverBeWrittenEndsTheRunBeforeItStarts) {
   EXPECT_EQ(run.standardError, "velmo1: VELMO_KEYLOG: cannot write 'missing/keys.log': No such file or directory\n");
 }
 
-// The settings of a key log, read as a shell would read its two lines.
-std::map<std::string, std::string> SettingsOfLog(const std::string& text) {
-  std::map<std::string, std::string> settings;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t end = text.find('\n', begin);
-    const std::string line = text.substr(begin, end - begin);
-    const std::size_t equals = line.find('=');
-    std::string value;
-    for (std::size_t i = equals + 1; i < line.size(); ++i) {
-      if (line[i] == '\'') continue;
-      if (line[i] == '\\') ++i;  // '\'' outside the quotes
-      value += line[i];
-    }
-    settings[line.substr(0, equals)] = value;
-    begin = end + 1;
-  }
-  return settings;
-}
-
 struct ReplayCase {
   const char* name;
   const char* program;
@@ -146,7 +127,7 @@ TEST_P(Replays, GiveTheSameRecordingAndLog) {
   const testing::ChildRun run = testing::RunChild(logged);
   ASSERT_TRUE(c.signalNumber == 0 ? run.Exited(0) : WIFSIGNALED(run.waitStatus)) << run.Describe();
   const std::string log = testing::ReadFile(first + "/keys.log");
-  const std::map<std::string, std::string> settings = SettingsOfLog(log);
+  const std::map<std::string, std::string> settings = testing::SettingsOfLog(log);
   ASSERT_EQ(settings.size(), 2U) << log;
   EXPECT_EQ(settings.at("VELMO_CLOCK").back(), '+') << log;
   EXPECT_EQ(settings.at("VELMO_KEYS").find("stop@") != std::string::npos, c.signalNumber != 0) << log;
