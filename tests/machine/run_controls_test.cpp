@@ -182,36 +182,41 @@ std::vector<EmulatedDuration> ElapsedAtReads(const ControlledRun& run) {
   return elapsed;
 }
 
+// A pause of a second, and one of 40 ms: shorter than the lag after which the clock counts
+// afresh by itself, so only the resume's own re-basing keeps the machine from racing to catch up.
 TEST(PauseTest, HoldsTheMachineClockStillAndCostsNothingEmulated) {
-  std::vector<ReadSeen> reads;
-  auto host = std::make_unique<ControlledHost>(ControlledHost::Plan{{4, [](RunControls& c) { c.TogglePause(); }}}, 50, &reads);
-  ControlledHost& seen = *host;
-  Settings settings;
-  settings.speed = Speed::Times(1);
-  std::vector<EmulatedDuration> pausedElapsed;
-  {
-    Machine machine("test", std::move(host), settings);
-    MachineBinding binding(machine);
-    DrawAndRead();
-    ASSERT_EQ(seen.waits, 50) << "the pause did not wait until the host resumed it";
-    for (const EmulatedDuration elapsed : seen.elapsedDuringWaits) {
-      EXPECT_EQ(elapsed, seen.elapsedDuringWaits.front()) << "the machine clock moved while paused";
+  for (const int pauseWaits : {50, 2}) {
+    SCOPED_TRACE("a pause of " + std::to_string(pauseWaits) + " waits of 20 ms");
+    std::vector<ReadSeen> reads;
+    auto host = std::make_unique<ControlledHost>(ControlledHost::Plan{{4, [](RunControls& c) { c.TogglePause(); }}}, pauseWaits, &reads);
+    ControlledHost& seen = *host;
+    Settings settings;
+    settings.speed = Speed::Times(1);
+    std::vector<EmulatedDuration> pausedElapsed;
+    {
+      Machine machine("test", std::move(host), settings);
+      MachineBinding binding(machine);
+      DrawAndRead();
+      ASSERT_EQ(seen.waits, pauseWaits) << "the pause did not wait until the host resumed it";
+      for (const EmulatedDuration elapsed : seen.elapsedDuringWaits) {
+        EXPECT_EQ(elapsed, seen.elapsedDuringWaits.front()) << "the machine clock moved while paused";
+      }
+      // Resumed, the machine goes on from the resume: the first pace after it (a read's or a
+      // refresh's) waits only for the work since the pause, not for the second of real time the
+      // pause took.
+      ASSERT_GE(reads.size(), 6U);
+      ASSERT_FALSE(seen.sleeps.empty());
+      const auto firstSleepAfter = std::find_if(seen.sleeps.begin(), seen.sleeps.end(),
+                                                [&](RealClock::time_point at) { return at > seen.resumedAt; });
+      ASSERT_NE(firstSleepAfter, seen.sleeps.end());
+      const EmulatedDuration sincePause =
+          seen.elapsedAtSleeps[static_cast<std::size_t>(firstSleepAfter - seen.sleeps.begin())] - seen.elapsedDuringWaits.front();
+      EXPECT_EQ(*firstSleepAfter, seen.resumedAt + sincePause);
+      for (const ReadSeen& read : reads) pausedElapsed.push_back(read.elapsed);
     }
-    // Resumed, the machine goes on from the resume: the first pace after it (a read's or a
-    // refresh's) waits only for the work since the pause, not for the second of real time the
-    // pause took.
-    ASSERT_GE(reads.size(), 6U);
-    ASSERT_FALSE(seen.sleeps.empty());
-    const auto firstSleepAfter = std::find_if(seen.sleeps.begin(), seen.sleeps.end(),
-                                              [&](RealClock::time_point at) { return at > seen.resumedAt; });
-    ASSERT_NE(firstSleepAfter, seen.sleeps.end());
-    const EmulatedDuration sincePause =
-        seen.elapsedAtSleeps[static_cast<std::size_t>(firstSleepAfter - seen.sleeps.begin())] - seen.elapsedDuringWaits.front();
-    EXPECT_EQ(*firstSleepAfter, seen.resumedAt + sincePause);
-    for (const ReadSeen& read : reads) pausedElapsed.push_back(read.elapsed);
+    const ControlledRun plain = RunWith(Speed::Times(1), {});
+    EXPECT_EQ(pausedElapsed, ElapsedAtReads(plain)) << "a pause changed what the reads cost";
   }
-  const ControlledRun plain = RunWith(Speed::Times(1), {});
-  EXPECT_EQ(pausedElapsed, ElapsedAtReads(plain)) << "a pause changed what the reads cost";
 }
 
 TEST(PauseTest, HoldsAFlatOutMachineToo) {

@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowKeyCase{"Pause", SDLK_PAUSE, KMOD_NONE, 0, {}, true, Speed::Times(1)},
         WindowKeyCase{"CtrlF8", SDLK_F8, KMOD_LCTRL, 0, {}, true, Speed::Times(1)},
         WindowKeyCase{"HeldPauseTogglesOnce", SDLK_PAUSE, KMOD_NONE, 1, {}, false, Speed::Times(1)},
+        WindowKeyCase{"HeldCtrlF8TogglesOnce", SDLK_F8, KMOD_LCTRL, 1, {}, false, Speed::Times(1)},
         WindowKeyCase{"CtrlF9", SDLK_F9, KMOD_RCTRL, 0, {}, false, Speed::Times(0.5)},
         WindowKeyCase{"HeldCtrlF10Repeats", SDLK_F10, KMOD_LCTRL, 1, {}, false, Speed::Times(2)},
         WindowKeyCase{"CtrlF11", SDLK_F11, KMOD_LCTRL, 0, {}, false, Speed::Times(1)},
