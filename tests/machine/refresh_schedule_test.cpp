@@ -362,13 +362,19 @@ TEST(ErrorEndingWait, RunsByWholeRefreshesWhateverRealTimeDoes) {
   EXPECT_EQ(RunErrorEnding(Speed::Times(3), std::chrono::milliseconds(7)).collectTimes, paced.collectTimes);
 }
 
-// Headless, a key not there at the error ending's read never comes: the run ends at once.
+// Headless, a key not there at the error ending's read never comes: the run ends at once, flat
+// out and paced alike (paced, a wait for it would last for ever).
 TEST(ErrorEndingWait, WithoutAKeyboardEndsAtItsRead) {
-  testing::HeadlessMachine headless;
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunOnMachine(headless.machine(), ErrorAtOnce), 1);
-  ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(headless.machine().WaitSteps(), 0);
+  for (const Speed speed : {Speed::Unpaced(), Speed::Times(1000)}) {
+    SCOPED_TRACE(speed.paced ? "paced" : "flat out");
+    Settings settings;
+    settings.speed = speed;
+    testing::HeadlessMachine headless({}, settings);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunOnMachine(headless.machine(), ErrorAtOnce), 1);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(headless.machine().WaitSteps(), 0);
+  }
 }
 
 }  // namespace
