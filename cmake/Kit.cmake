@@ -22,5 +22,11 @@ install(FILES ${CMAKE_BINARY_DIR}/kit/velmo.pc DESTINATION ${CMAKE_INSTALL_LIBDI
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmo-dev/examples
         COMPONENT dev)
-install(FILES ${PROJECT_SOURCE_DIR}/copyright ${PROJECT_SOURCE_DIR}/docs/WRITING.md
+# The guide's links to the README go up from docs/ in the tree; in the kit's folder they go over
+# to the programs' package (velmo-window, recommended, brings it).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/WRITING.md)
+file(READ ${PROJECT_SOURCE_DIR}/docs/WRITING.md VELMO_KIT_GUIDE)
+string(REPLACE "](../README.md" "](../velmo/README.md" VELMO_KIT_GUIDE "${VELMO_KIT_GUIDE}")
+file(WRITE ${CMAKE_BINARY_DIR}/kit/WRITING.md "${VELMO_KIT_GUIDE}")
+install(FILES ${PROJECT_SOURCE_DIR}/copyright ${CMAKE_BINARY_DIR}/kit/WRITING.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmo-dev COMPONENT dev)
