@@ -2,17 +2,12 @@
 #include "floors/terminal_bytes_floor.h"
 
 #include <algorithm>
-#include <string>
 
 #include "display/cp437.h"
+#include "floors/fewest_moves.h"
 
 namespace velmo::bench {
 namespace {
-
-std::size_t Digits(int number) { return std::to_string(number).size(); }
-
-// ESC [ n F, n left out when it is 1.
-std::size_t Sequence(int n) { return 3 + (n == 1 ? 0 : Digits(n)); }
 
 std::size_t GlyphBytes(const TextCell& cell) {
   const char32_t shown = cell.character == 0 ? U' ' : Cp437ToUnicode(cell.character);
@@ -21,18 +16,7 @@ std::size_t GlyphBytes(const TextCell& cell) {
 
 }  // namespace
 
-// Absolute (parameters of 1 left out), or up/down then along the row (CHA, CUF or CUB).
-std::size_t TerminalBytesFloor::Move(int row, int column) const {
-  if (row == row_ && column == column_) return 0;
-  std::size_t best = 3 + (row > 0 ? Digits(row + 1) : 0) + (column > 0 ? 1 + Digits(column + 1) : 0);
-  if (row_ < 0) return best;
-  std::size_t along = Sequence(column + 1);
-  if (column_ >= 0 && column == column_) along = 0;
-  if (column_ >= 0 && column > column_) along = std::min(along, Sequence(column - column_));
-  if (column_ >= 0 && column < column_) along = std::min(along, Sequence(column_ - column));
-  const std::size_t down = row == row_ ? 0 : Sequence(std::abs(row - row_));
-  return std::min(best, down + along);
-}
+std::size_t TerminalBytesFloor::Move(int row, int column) const { return FewestMoveBytes(row_, column_, row, column); }
 
 std::size_t TerminalBytesFloor::Colours(int from, int to) const {
   if (from == to) return 0;
