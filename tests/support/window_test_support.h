@@ -93,7 +93,8 @@ class XvfbServer {
 
 struct ChildOptions {
   std::string directory = ".";
-  std::map<std::string, std::string> environment;  // on top of PATH, HOME and the sanitizer options
+  std::map<std::string, std::string> environment;  // on top of (or instead of) PATH, HOME, TMPDIR and
+                                                    // the sanitizer options
   bool onTerminal = false;
 };
 
@@ -105,8 +106,9 @@ class ChildProcess {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string setting = *entry;
-      for (const char* kept : {"PATH=", "HOME=", "ASAN_OPTIONS=", "LSAN_OPTIONS=", "UBSAN_OPTIONS=", "TMPDIR="}) {
-        if (setting.rfind(kept, 0) == 0) environment.push_back(setting);
+      for (const char* kept : {"PATH", "HOME", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TMPDIR"}) {
+        const bool given = options.environment.count(kept) > 0;
+        if (!given && setting.rfind(std::string(kept) + "=", 0) == 0) environment.push_back(setting);
       }
     }
     for (const auto& [name, value] : options.environment) environment.push_back(name + "=" + value);

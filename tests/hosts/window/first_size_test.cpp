@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 
 #include "hosts/window/first_size.h"
@@ -115,6 +116,13 @@ struct ScreenCase {
 
 class WindowManagerTest : public ::testing::TestWithParam<ScreenCase> {};
 
+// `text` as one word of a command line that openbox splits as a shell would.
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // The rule as the user sees it, from the frame the window manager reports: the largest 4:3 size
 // that fits with it (width by fours, at most 3840), or a whole factor within a tenth of it.
 WindowSize Expected(int screenWidth, int screenHeight, const SeenWindow& seen) {
@@ -136,18 +144,24 @@ TEST_P(WindowManagerTest, TheFirstSizeIsTheLargestThatFitsFrameIncluded) {
   const ScreenCase& screen = GetParam();
   testing::live::XvfbServer server(std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24");
   const std::string folder = testing::MakeTempDirectory("first-size-" + screen.name);
-  testing::live::ChildProcess manager("/usr/bin/openbox", {folder, {{"DISPLAY", server.Display()}}, false});
-  ASSERT_TRUE(testing::WaitUntil(
-      [&] {
-        return testing::live::RunOnDisplay(server.Display(), "xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") !=
-               std::string::npos;
-      },
-      testing::kPatience, 50ms))
-      << "openbox never said it manages the screen";
+  // openbox with a home of its own (it reads its settings and writes its log there) and its own
+  // standard error. It claims the screen well before its event loop runs, and a window mapped in
+  // between stays unmapped until some other event wakes it (while the program waits for the map
+  // for ever), so the program starts only once openbox runs its start-up command, the last thing
+  // it does before that loop.
+  const std::string managerHome = folder + "/openbox";
+  const std::string started = managerHome + "/started";
+  ASSERT_TRUE(std::filesystem::create_directory(managerHome));
+  testing::live::ChildProcess manager("/usr/bin/openbox",
+                                      {managerHome, {{"DISPLAY", server.Display()}, {"HOME", managerHome}}, false},
+                                      {"--startup", "touch " + ShellQuoted(started)});
+  ASSERT_TRUE(testing::WaitUntil([&] { return std::filesystem::exists(started); }))
+      << "openbox never ran its start-up command (" << started << " not made); it said: " << manager.StandardError();
   testing::live::ChildProcess program(testing::live::Binary("velmo1"),
                                       {folder, {{"DISPLAY", server.Display()}, {"VELMO_HOST", "window"}}, false});
   const std::string window = testing::live::FindWindow(server.Display(), "velmo1");
-  ASSERT_FALSE(window.empty()) << program.StandardError();
+  ASSERT_FALSE(window.empty()) << "velmo1's window never became visible; velmo1 said: " << program.StandardError()
+                               << "; openbox said: " << manager.StandardError();
   // The size settles after the first present, once the frame is measured: awaited, and what was
   // last seen checked.
   std::optional<SeenWindow> seen;
