@@ -214,9 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"Kitty65535x65535", 65535, 65535, "kitty", 0}),
     testing::CaseName());
 
+// The flood is made by its case's test only: made with the cases, its megabytes would be built
+// by every process of the suite, each of which runs one test.
 struct FloodCase {
   const char* name;
-  std::string flood;
+  std::string (*makeFlood)();
 };
 
 void PrintTo(const FloodCase& testCase, std::ostream* out) { *out << testCase.name; }
@@ -242,12 +244,20 @@ std::string Repeated(const std::string& piece) {
   return bytes;
 }
 
+std::string PlainFlood() { return Repeated("abcdefgh"); }
+std::string UnterminatedOscFlood() { return "\x1b]" + Repeated("0;title"); }
+std::string UnterminatedDcsFlood() { return "\x1bP" + Repeated("1$r"); }
+std::string UnterminatedApcFlood() { return "\x1b_" + Repeated("Gi=1"); }
+std::string ControlSequenceParametersFlood() { return "\x1b[" + Repeated("1;"); }
+std::string FragmentsFlood() { return Repeated("\x1b[1;\x1bO\x1b"); }
+
 // 2 MB of each shape, then a pause and q: velmo3 ends (the time it takes is measured by the
 // benchmark of the key decoder; here it only must not hang).
 TEST_P(Flood, IsReadThroughAndTheKeyAfterItEndsVelmo3) {
+  const std::string flood = GetParam().makeFlood();
   TerminalProgram program("velmo3", 30, 100, {"VELMO_TERMINAL_GRAPHICS=blocks"});
   program.ReadFor(1s);
-  program.Type(GetParam().flood);
+  program.Type(flood);
   ASSERT_FALSE(program.Ended());
   program.ReadFor(300ms);
   program.Type("q");
@@ -257,13 +267,13 @@ TEST_P(Flood, IsReadThroughAndTheKeyAfterItEndsVelmo3) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Flood,
-                         ::testing::Values(FloodCase{"Plain", Repeated("abcdefgh")},
-                                           FloodCase{"UnterminatedOsc", "\x1b]" + Repeated("0;title")},
-                                           FloodCase{"UnterminatedDcs", "\x1bP" + Repeated("1$r")},
-                                           FloodCase{"UnterminatedApc", "\x1b_" + Repeated("Gi=1")},
-                                           FloodCase{"ControlSequenceParameters", "\x1b[" + Repeated("1;")},
-                                           FloodCase{"Fragments", Repeated("\x1b[1;\x1bO\x1b")},
-                                           FloodCase{"Random", RandomBytes()}),
+                         ::testing::Values(FloodCase{"Plain", PlainFlood},
+                                           FloodCase{"UnterminatedOsc", UnterminatedOscFlood},
+                                           FloodCase{"UnterminatedDcs", UnterminatedDcsFlood},
+                                           FloodCase{"UnterminatedApc", UnterminatedApcFlood},
+                                           FloodCase{"ControlSequenceParameters", ControlSequenceParametersFlood},
+                                           FloodCase{"Fragments", FragmentsFlood},
+                                           FloodCase{"Random", RandomBytes}),
                          testing::CaseName());
 
 }  // namespace
