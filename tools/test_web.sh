@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the browser build and runs its tests in Debian's headless Chromium (installing
 # emscripten, chromium and the pinned npm packages when missing). The tests compare the page with
-# the native programs' headless snapshots, so those are built too, in build-web/native.
+# the native programs' headless snapshots, so those are built too, in build-web/native (or the
+# folder VELMO_WEB_NATIVE_DIR names).
 set -euo pipefail
 # Through a link to the script too: the tree is where the script itself is.
 root="$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)"
 dir="$root/build-web"
+native="${VELMO_WEB_NATIVE_DIR:-$dir/native}"
 "$root/tools/build_web.sh" "$dir"
-cmake --build "$dir/native" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target velmo_programs
+cmake --build "$native" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target velmo_programs
 cd "$root/tests/web"
 npm ci --no-audit --no-fund --loglevel=error
-VELMO_WEB_SITE="$dir/site" VELMO_NATIVE_BIN="$dir/native/bin" npm test
+VELMO_WEB_SITE="$dir/site" VELMO_NATIVE_BIN="$native/bin" npm test
