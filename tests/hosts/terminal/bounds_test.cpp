@@ -31,7 +31,12 @@ class WholeScale : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(WholeScale, IsTheLargestThatFitsAsNearFourToThreeAsWholeNumbersGo) {
   const ScaleCase& c = GetParam();
-  EXPECT_EQ(FitWholeScale(c.pictureWidth, c.pictureHeight, c.spaceWidth, c.spaceHeight, 4096, 8, 16, 100, 200), c.expected);
+  ScaledPicture expected = c.expected;
+  if (expected.scaleX > 0) {  // a picture that fits carries the cells it is placed in
+    expected.cellWidth = 8;
+    expected.cellHeight = 16;
+  }
+  EXPECT_EQ(FitWholeScale(c.pictureWidth, c.pictureHeight, c.spaceWidth, c.spaceHeight, 4096, 8, 16, 100, 200), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -58,12 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TerminalProbe,
     ::testing::Values(ProbeCase{"SilenceGivesHalfBlocks", "", "", "\xE2\x96"},
                       // 29 free rows of 17 pixels hold mode 9's 350 lines at 4:3 (480).
-                      ProbeCase{"SixelWithCellSize", "auto", "\x1b[6;17;8t\x1b[?62;4c", "\x1bP0;0;0q"},
+                      ProbeCase{"SixelWithCellSize", "auto", "\x1b[6;17;8t\x1b[?62;4c", "\x1bPq\"1;1;"},
                       ProbeCase{"Kitty", "", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", "\x1b_Ga=T,f=100"},
                       ProbeCase{"NeitherGivesHalfBlocks", "auto", "\x1b[?1;2c", "\xE2\x96"},
                       ProbeCase{"BlocksAskedAsksNothing", "blocks", "", "\xE2\x96"},
                       // 29 free rows of 17 pixels hold the 480 lines of the largest mode.
-                      ProbeCase{"SixelAskedOfATerminalTellingOnlyItsCells", "sixel", "\x1b[6;17;8t", "\x1bP0;0;0q"}),
+                      ProbeCase{"SixelAskedOfATerminalTellingOnlyItsCells", "sixel", "\x1b[6;17;8t", "\x1bPq\"1;1;"}),
     testing::CaseName());
 
 // Asked for by name, sixel that cannot show the largest mode whole (a silent terminal's cells

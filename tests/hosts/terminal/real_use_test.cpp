@@ -301,13 +301,13 @@ TEST_P(Shrink, APictureThatNoLongerFitsFallsBackOrSaysWhyUntilThereIsRoom) {
   testing::PseudoTerminal& terminal = program.Terminal();
   ASSERT_TRUE(terminal.ReadUntil("\x1b[c", testing::kPatience)) << "the question";
   ASSERT_TRUE(terminal.Write("\x1b[6;17;8t\x1b[?62;4c"));
-  ASSERT_TRUE(terminal.ReadUntil("\x1bP0;0;0q", testing::kPatience)) << "a sixel picture";
+  ASSERT_TRUE(terminal.ReadUntil("\x1bPq\"1;1;", testing::kPatience)) << "a sixel picture";
   std::size_t from = terminal.Output().size();
   terminal.Resize(20, 60);
   EXPECT_TRUE(terminal.ReadUntil(c.whileTooSmall, testing::kPatience, from)) << terminal.Output().substr(terminal.Output().size() - 300);
   from = terminal.Output().size();
   terminal.Resize(30, 100);
-  EXPECT_TRUE(terminal.ReadUntil("\x1bP0;0;0q", testing::kPatience, from)) << "the sixel picture again";
+  EXPECT_TRUE(terminal.ReadUntil("\x1bPq\"1;1;", testing::kPatience, from)) << "the sixel picture again";
   ASSERT_TRUE(terminal.Write("q"));
   EXPECT_TRUE(program.EndsWithin(5s, true));
   EXPECT_EQ(program.ExitStatus(), 0);

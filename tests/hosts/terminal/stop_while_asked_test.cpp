@@ -27,7 +27,7 @@ constexpr char kQuestionEnd[] = "\x1b[c";
 constexpr char kSixelAnswer[] = "\x1b[6;17;8t\x1b[?62;4c";
 constexpr char kGivenBack[] = "\x1b[?1049l";
 constexpr char kTakenAgain[] = "\x1b[?1049h";
-constexpr char kSixelPicture[] = "\x1bP0;0;0q";
+constexpr char kSixelPicture[] = "\x1bPq\"1;1;";
 
 [[noreturn]] void ExecProgram(const std::string& folder) {
   if (::chdir(folder.c_str()) != 0) std::_Exit(126);

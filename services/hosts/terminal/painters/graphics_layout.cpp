@@ -77,6 +77,8 @@ ScaledPicture FitWholeScale(int pictureWidth, int pictureHeight, int spaceWidth,
     fit.block.columns = (fit.width + cellWidth - 1) / cellWidth;
     fit.block.top = std::max(0, (terminalRows - fit.block.rows) / 2);
     fit.block.left = std::max(0, (terminalColumns - fit.block.columns) / 2);
+    fit.cellWidth = cellWidth;
+    fit.cellHeight = cellHeight;
     return fit;
   }
   return fit;

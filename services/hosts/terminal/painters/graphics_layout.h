@@ -34,6 +34,8 @@ struct ScaledPicture {
   int width = 0;  // screen pixels
   int height = 0;
   CellBlock block;  // the cells it covers, centred in the terminal
+  int cellWidth = 0;  // the pixels of a cell (0: not known, the picture is only sent whole)
+  int cellHeight = 0;
   friend bool operator==(const ScaledPicture&, const ScaledPicture&) = default;
 };
 
