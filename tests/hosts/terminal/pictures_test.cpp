@@ -252,7 +252,7 @@ TEST(KittyTest, SendsThePageAsAPngPlacedOverTheBlockInChunks) {
   // 640x350 once across and down: 80 cells of 8 pixels by 22 of 16.
   const ScaledPicture fit{1, 1, 640, 350, CellBlock{0, 5, 22, 80}};
   painter.Paint(testing::PictureOf(picture, display), fit, out);
-  ASSERT_EQ(out.rfind("\x1b[1;6H", 0), 0U);
+  ASSERT_EQ(out.rfind("\x1b[;6H", 0), 0U) << "placed at the block";
   std::string payload;
   std::size_t at = 0;
   bool first = true;
