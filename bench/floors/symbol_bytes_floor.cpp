@@ -39,9 +39,10 @@ std::vector<SymbolBytesFloor::Way> SymbolBytesFloor::WaysOf(std::uint32_t shown)
   const bool eight = depth_ == TerminalColourDepth::k8;
   const auto shows = [&](int background) { return !eight || background < 8; };  // 8 colours: no bright ground
   std::vector<Way> ways;
+  // Both colours of a cell are its own: a cell of one colour is a blank in it (the foreground
+  // unseen), or with 8 colours a bright one a full block on its dark half.
   if (second < 0) {
-    if (shows(first)) ways.push_back(Way{-1, first, glyph(0)});
-    ways.push_back(Way{first, -1, glyph(full)});
+    ways.push_back(shows(first) ? Way{-1, first, glyph(0)} : Way{first, first, glyph(full)});
     return ways;
   }
   const Way asIs{first, second, glyph(pattern)};

@@ -2,8 +2,9 @@
 // the block's cells from what they showed to what they show now, with the control sequences the
 // painters may use. Each changed cell may be written either way round (its symbol with ink and
 // ground as they are, or the inverse symbol with the two colours swapped; a cell of one colour
-// as a blank in its background or a full block in its foreground), the colours set by the fewest
-// SGR parameters from whatever the terminal has (found over all ways, not greedily), and each gap
+// as a blank in its background, since a cell shows only its own colours), the colours set by the
+// fewest SGR parameters from whatever the terminal has (found over all ways, not greedily; from
+// the colours its own cheapest writing of the frame before left), and each gap
 // between two changed cells of a row crossed by the shortest move or by writing its cells again.
 #pragma once
 

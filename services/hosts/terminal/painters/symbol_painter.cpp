@@ -5,6 +5,7 @@
 #include "hosts/terminal/painters/symbol_painter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "display/utf8.h"
 #include "hosts/terminal/painters/cursor_moves.h"
@@ -66,13 +67,30 @@ void TerminalSymbolPainter::SetPalette(const std::array<Rgb, 16>& palette) {
     foregroundParameters_[i] = ColourParameters(depth_, static_cast<int>(i), palette[i], false);
     backgroundParameters_[i] = ColourParameters(depth_, static_cast<int>(i), palette[i], true);
   }
+  std::array<int, 16> foregroundLengths{};
+  std::array<int, 16> backgroundLengths{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    foregroundLengths[i] = static_cast<int>(foregroundParameters_[i].size());
+    backgroundLengths[i] = static_cast<int>(backgroundParameters_[i].size());
+  }
+  plan_.SetColourLengths(foregroundLengths, backgroundLengths);
   Invalidate();
 }
 
-void TerminalSymbolPainter::MoveTo(int row, int column, std::string& out) {
-  AppendCursorMove(CursorSpot{cursorRow_, cursorColumn_}, CursorSpot{row, column}, out);
-  cursorRow_ = row;
-  cursorColumn_ = column;
+// A cell's two colours back from the pixels it shows.
+TerminalSymbolPainter::CellColours TerminalSymbolPainter::ColoursOf(std::uint32_t shown) const {
+  CellColours cell;
+  cell.foreground = cell.background = static_cast<int>(shown & 0x0F);
+  for (int i = 0; i < shape_.across * shape_.down; ++i) {
+    const int colour = static_cast<int>(shown >> (4 * i) & 0x0F);
+    if (colour == cell.foreground) {
+      cell.pattern |= 1U << i;
+    } else {
+      cell.background = colour;
+    }
+  }
+  if (cell.background == cell.foreground) cell.pattern = 0;  // one colour: a blank in it
+  return cell;
 }
 
 // Changes only the colours that differ; -1 leaves one as it is.
@@ -143,29 +161,34 @@ std::uint32_t TerminalSymbolPainter::Shown(const CellColours& cell) const {
 }
 
 // A cell of one colour is a blank in that background. Otherwise the symbol or its inverse (ink
-// and ground swapped), whichever needs fewer colour changes; with 8 colours a bright colour can
-// only be a foreground (bold), so it takes the ink where it can.
-void TerminalSymbolPainter::WriteCell(CellColours cell, std::string& out) {
+// and ground swapped); with 8 colours a bright colour can only be a foreground (bold), so it
+// takes the ink where it can, and a cell of one bright colour is a full block on its dark half.
+SymbolWays TerminalSymbolPainter::WaysOf(const CellColours& cell) const {
   const bool eight = depth_ == TerminalColourDepth::k8;
   const auto bright = [](int colour) { return (colour & 8) != 0; };
+  const auto glyph = [this](unsigned pattern) { return static_cast<int>(std::strlen(SymbolOf(shape_, pattern))); };
+  SymbolWays ways;
   if (cell.pattern == 0) {
-    if (eight && bright(cell.background)) {
-      SetColours(cell.background, cell.background, out);  // ground: the colour's dark half
-      out += kFullBlock;
-    } else {
-      SetColours(-1, cell.background, out);
-      out += kSpace;
-    }
-    return;
+    ways.ways[0] = eight && bright(cell.background) ? SymbolWay{cell.background, cell.background, fullPattern_, glyph(fullPattern_)}
+                                                    : SymbolWay{-1, cell.background, 0, 1};
+    return ways;
   }
-  const CellColours inverse{cell.background, cell.foreground, cell.pattern ^ fullPattern_};
-  const auto misses = [&](const CellColours& way) {
-    if (eight && bright(way.background) && !bright(way.foreground)) return 3;
-    return (foreground_ != way.foreground ? 1 : 0) + (background_ != way.background ? 1 : 0);
-  };
-  const CellColours& way = misses(inverse) < misses(cell) ? inverse : cell;
+  const SymbolWay asIs{cell.foreground, cell.background, cell.pattern, glyph(cell.pattern)};
+  const SymbolWay inverse{cell.background, cell.foreground, cell.pattern ^ fullPattern_, glyph(cell.pattern ^ fullPattern_)};
+  ways.count = 0;
+  for (const SymbolWay& way : {asIs, inverse}) {
+    if (!eight || !bright(way.background)) ways.ways[static_cast<std::size_t>(ways.count++)] = way;
+  }
+  if (ways.count == 0) {  // two bright colours: neither shows exactly, the ink does
+    ways.ways[0] = asIs;
+    ways.count = 1;
+  }
+  return ways;
+}
+
+void TerminalSymbolPainter::WriteWay(const SymbolWay& way, std::string& out) {
   SetColours(way.foreground, way.background, out);
-  out += SymbolOf(shape_, way.pattern);
+  out += way.pattern == 0 ? kSpace : SymbolOf(shape_, way.pattern);
 }
 
 void TerminalSymbolPainter::Geometry(const SymbolSource& source, const CellBlock& block) {
@@ -190,8 +213,11 @@ void TerminalSymbolPainter::Paint(const SymbolSource& source, const CellBlock& b
   if (!sampledAll) sampler_.Update(source.pixels, source.changedRows != nullptr ? *source.changedRows : allRows_);
   const std::vector<std::uint8_t>& samples = sampler_.Output();
   const auto sampleWidth = static_cast<std::size_t>(block.columns * shape_.across);
-  cursorRow_ = cursorColumn_ = -1;  // other output may have moved it since the last paint
   std::array<std::uint8_t, kMostPixels> pixels{};
+  planned_.clear();
+  gapWays_.clear();
+  places_.clear();
+  CursorSpot cursor{cursorRow_, cursorColumn_};  // where it will stand, written so far
   for (int row = 0; row < block.rows; ++row) {
     for (int column = 0; column < block.columns; ++column) {
       const auto index = static_cast<std::size_t>(row) * static_cast<std::size_t>(block.columns) + static_cast<std::size_t>(column);
@@ -206,13 +232,51 @@ void TerminalSymbolPainter::Paint(const SymbolSource& source, const CellBlock& b
       const CellColours cell = Reduce(pixels.data(), row, column);
       const std::uint32_t shown = Shown(cell);
       if (known_[index] && drawn_[index] == shown) continue;
-      MoveTo(block.top + row, block.left + column, out);
-      WriteCell(cell, out);
+      const CursorSpot place{block.top + row, block.left + column};
+      PlannedCell planned{WaysOf(cell), CursorMoveLength(cursor, place), static_cast<int>(gapWays_.size()), 0, 0, false};
+      AddGap(block, cursor, place, index, planned);
+      planned_.push_back(planned);
+      places_.push_back(place);
       drawn_[index] = shown;
       known_[index] = true;
       // After the block's last column the cursor may wait to wrap: place it anew.
-      cursorColumn_ = column + 1 < block.columns ? cursorColumn_ + 1 : -1;
+      cursor = CursorSpot{place.row, column + 1 < block.columns ? place.column + 1 : -1};
     }
+  }
+  plan_.Choose(planned_, gapWays_, foreground_, background_);
+  Write(out);
+}
+
+// The unchanged cells between the cursor and `place` on its row, when every one is known and
+// writing them could be shorter than the move (each is a byte at least).
+void TerminalSymbolPainter::AddGap(const CellBlock& block, CursorSpot cursor, CursorSpot place, std::size_t index,
+                                   PlannedCell& planned) {
+  const int gap = place.column - cursor.column;
+  if (cursor.row != place.row || cursor.column < block.left || gap <= 0 || gap >= planned.moveLength) return;
+  const std::size_t first = index - static_cast<std::size_t>(gap);
+  for (std::size_t at = first; at < index; ++at) {
+    if (!known_[at]) return;
+  }
+  for (std::size_t at = first; at < index; ++at) gapWays_.push_back(WaysOf(ColoursOf(drawn_[at])));
+  planned.gapCount = gap;
+}
+
+// The planned cells written as the plan says.
+void TerminalSymbolPainter::Write(std::string& out) {
+  for (std::size_t k = 0; k < planned_.size(); ++k) {
+    const PlannedCell& cell = planned_[k];
+    const CursorSpot place = places_[k];
+    if (cell.writesGap) {
+      for (int i = cell.gapFirst; i < cell.gapFirst + cell.gapCount; ++i) {
+        const SymbolWays& ways = gapWays_[static_cast<std::size_t>(i)];
+        WriteWay(ways.ways[static_cast<std::size_t>(plan_.Cheapest(ways, foreground_, background_))], out);
+      }
+    } else {
+      AppendCursorMove(CursorSpot{cursorRow_, cursorColumn_}, place, out);
+    }
+    WriteWay(cell.ways.ways[static_cast<std::size_t>(cell.chosen)], out);
+    cursorRow_ = place.row;
+    cursorColumn_ = place.column - drawnBlock_.left + 1 < drawnBlock_.columns ? place.column + 1 : -1;
   }
 }
 

@@ -13,8 +13,10 @@
 
 #include "display/palette.h"
 #include "hosts/terminal/painters/colours.h"
+#include "hosts/terminal/painters/cursor_moves.h"
 #include "hosts/terminal/painters/graphics_layout.h"
 #include "hosts/terminal/painters/graphics_sampler.h"
+#include "hosts/terminal/painters/symbol_plan.h"
 
 namespace velmo {
 
@@ -51,8 +53,12 @@ class TerminalSymbolPainter {
   void Paint(const SymbolSource& source, const CellBlock& block, std::string& out);
   // Forgets what the terminal shows and its colours, so the next paint writes every cell.
   void Invalidate();
-  // Forgets only the terminal's colours, after something else wrote in other colours.
-  void ForgetColours() { foreground_ = background_ = -1; }
+  // Forgets the terminal's colours and cursor, after something else wrote. Between paints the
+  // cursor is taken to stay where the last paint left it.
+  void ForgetColours() {
+    foreground_ = background_ = -1;
+    cursorRow_ = cursorColumn_ = -1;
+  }
 
   [[nodiscard]] SymbolShape Shape() const { return shape_; }
   // The pixels each cell shows after the last paint, 4 bits each (pixel i at bits 4i..4i+3), row
@@ -70,8 +76,11 @@ class TerminalSymbolPainter {
   [[nodiscard]] CellColours Reduce(const std::uint8_t* pixels, int row, int column) const;
   [[nodiscard]] int Ground(int row, int column) const;
   [[nodiscard]] std::uint32_t Shown(const CellColours& cell) const;
-  void MoveTo(int row, int column, std::string& out);
-  void WriteCell(CellColours cell, std::string& out);
+  [[nodiscard]] CellColours ColoursOf(std::uint32_t shown) const;
+  [[nodiscard]] SymbolWays WaysOf(const CellColours& cell) const;
+  void AddGap(const CellBlock& block, CursorSpot cursor, CursorSpot place, std::size_t index, PlannedCell& planned);
+  void Write(std::string& out);
+  void WriteWay(const SymbolWay& way, std::string& out);
   void SetColours(int foreground, int background, std::string& out);
 
   SymbolShape shape_;
@@ -92,6 +101,10 @@ class TerminalSymbolPainter {
   int background_ = -1;
   int cursorRow_ = -1;  // where the terminal's cursor stands; -1 unknown
   int cursorColumn_ = -1;
+  SymbolPlan plan_;
+  std::vector<PlannedCell> planned_;  // the frame's changed cells, in the order written
+  std::vector<CursorSpot> places_;    // and their places in the terminal
+  std::vector<SymbolWays> gapWays_;
 };
 
 }  // namespace velmo
