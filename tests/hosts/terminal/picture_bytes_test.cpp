@@ -1,0 +1,179 @@
+// The bytes the graphics painters write for a change, held against sequences written out here
+// from the control sequences' own form: the way round a symbol is written, a gap written again, a
+// cursor kept between paints; a sixel region of its changed cells only, its ground painted solid;
+// a kitty region as a picture of its own over the page, replacing the one it covers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/modes.h"
+#include "display/visible_picture.h"
+#include "hosts/terminal/painters/graphics_layout.h"
+#include "hosts/terminal/painters/kitty_painter.h"
+#include "hosts/terminal/painters/sixel_painter.h"
+#include "hosts/terminal/painters/symbol_painter.h"
+#include "reference_values.h"
+#include "test_support.h"
+
+namespace velmo {
+namespace {
+
+constexpr char kUpperHalf[] = "\xE2\x96\x80";  // ▀
+constexpr char kLowerHalf[] = "\xE2\x96\x84";  // ▄
+constexpr char kWhiteInk[] = "\x1b[38;2;255;255;255m";
+constexpr char kBlackGround[] = "\x1b[48;2;0;0;0m";
+
+// Half blocks one source pixel a symbol pixel: `columns` cells in one row at the terminal's top
+// left, painted from two rows of pixels.
+class HalfBlockBytes : public ::testing::Test {
+ protected:
+  std::string Paint(const std::vector<std::uint8_t>& top, const std::vector<std::uint8_t>& bottom) {
+    pixels_ = top;
+    pixels_.insert(pixels_.end(), bottom.begin(), bottom.end());
+    const int columns = static_cast<int>(top.size());
+    std::string out;
+    painter_.Paint(SymbolSource{pixels_.data(), columns, 2, &testing::kVgaDefaultPalette, nullptr, nullptr},
+                   CellBlock{0, 0, 1, columns}, out);
+    return out;
+  }
+  TerminalSymbolPainter painter_{kHalfBlockShape, TerminalColourDepth::kTrueColour};
+  std::vector<std::uint8_t> pixels_;
+};
+
+// Black over white is "▄" in white on black or "▀" in black on white; the white blank after it
+// needs the white ground, so the second way is the shorter frame.
+TEST_F(HalfBlockBytes, WritesACellTheWayRoundTheCellsAfterItNeed) {
+  EXPECT_EQ(Paint({0, 15}, {15, 15}), std::string("\x1b[H\x1b[38;2;0;0;0;48;2;255;255;255m") + kUpperHalf + " ");
+}
+
+// Between two changed cells, two unchanged black blanks in the ground already set are 2 bytes
+// written again, where the move over them ("ESC [ 2 C") is 4.
+TEST_F(HalfBlockBytes, WritesAShortUnchangedGapAgainWhereThatIsShorterThanTheMove) {
+  EXPECT_EQ(Paint({0, 0, 0, 0}, {0, 0, 0, 0}), std::string("\x1b[H") + kBlackGround + "    ");
+  EXPECT_EQ(Paint({15, 0, 0, 15}, {0, 0, 0, 0}), std::string("\x1b[H") + kWhiteInk + kUpperHalf + "  " + kUpperHalf);
+}
+
+// The cursor stays where the last paint left it: the next change is a short move from there,
+// until something else is said to have written (then a whole position and both colours).
+TEST_F(HalfBlockBytes, MovesFromWhereTheLastPaintLeftTheCursor) {
+  const std::vector<std::uint8_t> black(16, 0);
+  Paint(black, black);
+  std::vector<std::uint8_t> top = black;
+  top[2] = 15;
+  EXPECT_EQ(Paint(top, black), std::string("\x1b[3G") + kWhiteInk + kUpperHalf);
+  top[12] = 15;
+  EXPECT_EQ(Paint(top, black), std::string("\x1b[9C") + kUpperHalf) << "from column 4 to 13, shorter than \"ESC [ 1 3 G\"";
+  top[15] = 15;
+  painter_.ForgetColours();
+  // Both ways cost the same from no known colours: the symbol as it is, black on white.
+  EXPECT_EQ(Paint(top, black), std::string("\x1b[;16H\x1b[38;2;0;0;0;48;2;255;255;255m") + kLowerHalf);
+}
+
+// 640x480 once in cells of 8x16 pixels, the picture at the terminal's top left.
+ScaledPicture PageFit() { return FitWholeScale(640, 480, 640, 480, 4096, 8, 16, 31, 80); }
+
+TEST(SixelBytesTest, AChangeSendsItsCellsCornerToTheChangeWithTheColoursItUses) {
+  Display display;
+  VisiblePicture picture;
+  display.SetMode(*FindMode(12));
+  TerminalSixelPainter painter;
+  std::string whole;
+  painter.Paint(testing::PictureOf(picture, display), PageFit(), whole);
+  ASSERT_EQ(whole.rfind("\x1b[H\x1bPq\"1;1;640;480", 0), 0U) << "the whole page first";
+  display.PlotPixel(100, 37, 14);
+  std::string change;
+  painter.Paint(testing::PictureOf(picture, display), PageFit(), change);
+  // Pixels 96..100 of rows 32..37 (cell row 2, column 12): one band, black painted solid first
+  // ("!5~"), the yellow pixel over it in the band's last row ("_" after four blanks).
+  EXPECT_EQ(change, "\x1b[3;13H\x1bPq\"1;1;5;6#0;2;0;0;0#14;2;100;100;33#0!5~$#14!4?_\x1b\\");
+}
+
+// The colour line that would cost the most is the ground; a colour still selected from the band
+// before is not selected again.
+TEST(SixelBytesTest, EncodesEachBandWithItsCostliestColourAsTheGround) {
+  std::vector<std::uint8_t> pixels(16 * 12, 1);
+  std::fill(pixels.begin(), pixels.begin() + 16 * 6, 4);  // band 1: colour 4 but one pixel of 1
+  pixels[3] = 1;
+  EXPECT_EQ(EncodeSixel(pixels, 16, 12, testing::kVgaDefaultPalette),
+            "\x1bPq\"1;1;16;12#1;2;0;0;67#4;2;67;0;0"
+            "#4!16~$#1???@-"  // band 1: ground 4 solid, the one pixel of 1 over it
+            "!16~"            // band 2: all colour 1, still selected
+            "\x1b\\");
+}
+
+// The base64 of a kitty picture's chunks as the PNG's bytes, and the first chunk's keys.
+struct KittySend {
+  std::string keys;
+  std::string png;
+};
+
+KittySend ReadKitty(const std::string& out) {
+  KittySend send;
+  std::string payload;
+  for (std::size_t at = 0; (at = out.find("\x1b_G", at)) != std::string::npos;) {
+    const std::size_t data = out.find(';', at) + 1;
+    if (send.keys.empty()) send.keys = out.substr(at + 3, data - at - 4);
+    const std::size_t end = out.find("\x1b\\", data);
+    payload += out.substr(data, end - data);
+    at = end;
+  }
+  send.png = payload;
+  return send;
+}
+
+TEST(KittyBytesTest, AChangeIsAPictureOfItsOwnAtItsPixelReplacingTheOneItCovers) {
+  Display display;
+  VisiblePicture picture;
+  display.SetMode(*FindMode(12));
+  TerminalKittyPainter painter;
+  std::string whole;
+  painter.Paint(testing::PictureOf(picture, display), PageFit(), whole);
+  EXPECT_EQ(ReadKitty(whole).keys, "a=T,f=100,i=1,q=2,C=1,m=0") << "the page, image 1";
+
+  display.FillRect(100, 37, 103, 40, 14);  // 4x4 pixels from the fifth pixel of cell (2, 12), its sixth row
+  std::string change;
+  painter.Paint(testing::PictureOf(picture, display), PageFit(), change);
+  ASSERT_EQ(change.rfind("\x1b[3;13H", 0), 0U);
+  EXPECT_EQ(ReadKitty(change).keys, "a=T,f=100,i=2,q=2,C=1,X=4,Y=5,m=0");
+
+  display.FillRect(100, 37, 103, 40, 12);  // the same pixels again: image 2 replaced, none deleted
+  std::string again;
+  painter.Paint(testing::PictureOf(picture, display), PageFit(), again);
+  EXPECT_EQ(ReadKitty(again).keys, "a=T,f=100,i=2,q=2,C=1,X=4,Y=5,m=0");
+  EXPECT_EQ(again.find("a=d"), std::string::npos);
+
+  display.PlotPixel(500, 400, 9);  // elsewhere: a new picture
+  std::string elsewhere;
+  painter.Paint(testing::PictureOf(picture, display), PageFit(), elsewhere);
+  EXPECT_EQ(ReadKitty(elsewhere).keys, "a=T,f=100,i=3,q=2,C=1,X=4,m=0");
+}
+
+// Pictures over the page that would hold more pixels than the page: the page again instead, the
+// others deleted, so the terminal never keeps more than twice the page.
+TEST(KittyBytesTest, SendsThePageAgainBeforeItsChangesOutgrowIt) {
+  Display display;
+  VisiblePicture picture;
+  display.SetMode(*FindMode(12));
+  TerminalKittyPainter painter;
+  std::string out;
+  painter.Paint(testing::PictureOf(picture, display), PageFit(), out);
+  display.FillRect(0, 0, 639, 239, 1);
+  out.clear();
+  painter.Paint(testing::PictureOf(picture, display), PageFit(), out);
+  EXPECT_EQ(ReadKitty(out).keys.find("i=2,"), 10U) << ReadKitty(out).keys;
+  display.FillRect(0, 240, 639, 479, 2);
+  out.clear();
+  painter.Paint(testing::PictureOf(picture, display), PageFit(), out);
+  EXPECT_EQ(ReadKitty(out).keys.find("i=3,"), 10U) << "two halves: the page's pixels, not more";
+  display.FillRect(0, 200, 639, 279, 4);
+  out.clear();
+  painter.Paint(testing::PictureOf(picture, display), PageFit(), out);
+  EXPECT_EQ(out.rfind("\x1b_Ga=d,d=A,q=2\x1b\\\x1b[H", 0), 0U) << "the pictures deleted, the page placed: " << out.substr(0, 40);
+  EXPECT_EQ(ReadKitty(out.substr(out.find("\x1b[H"))).keys.rfind("a=T,f=100,i=1,q=2,C=1,", 0), 0U);
+}
+
+}  // namespace
+}  // namespace velmo
