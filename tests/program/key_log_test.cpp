@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -13,6 +14,7 @@
 #include "hosts/headless/host.h"
 #include "machine/key_queue.h"
 #include "machine/machine.h"
+#include "machine/run_controls.h"
 #include "program.h"
 #include "reliability_child.h"
 #include "screen.h"
@@ -77,6 +79,43 @@ TEST(KeyLogTest, NamesEachKeyAtTheReadAndWaitStepThatTookItAndNotTheDroppedOnes)
             "4+2:scan-133'\n");
 }
 
+// A keyboard with a pause control: pauses at read 3, then, paused, types x and resumes; the
+// next read (the error ending's wait) then gets q.
+class PausingTypingHost : public HeadlessHost {
+ public:
+  void UseControls(RunControls& controls) override { controls_ = &controls; }
+  [[nodiscard]] bool HasKeyboard() const override { return true; }
+  bool WaitForKey() override { return true; }
+  void CollectKeys(KeyQueue& queue, long readNumber) override {
+    if (controls_->Paused()) {
+      queue.Push("x");
+      controls_->TogglePause();
+    } else if (readNumber == 3 && !paused_) {
+      paused_ = true;
+      controls_->TogglePause();
+    } else if (readNumber == 4 && !typedInWait_) {
+      typedInWait_ = true;
+      queue.Push("q");
+    }
+  }
+
+ private:
+  RunControls* controls_ = nullptr;
+  bool paused_ = false;
+  bool typedInWait_ = false;
+};
+
+// The error ending drops what was typed before its wait, a key typed in a pause just before it
+// too: the log keeps only the key that ended the wait, as its replay must meet it.
+TEST(KeyLogTest, AKeyTypedInAPauseBeforeTheErrorEndingIsDroppedFromTheLogToo) {
+  const std::string dir = testing::MakeTempDirectory("key-log-pause");
+  const HostFactory makeHost = [](const Settings&) { return std::make_unique<PausingTypingHost>(); };
+  const int status = RunProgram("velmo-test", ReadThreeThenFail, makeHost,
+                                Environment({{"VELMO_CLOCK", "12:00:00.00"}, {"VELMO_KEYLOG", dir + "/keys.log"}}));
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(testing::ReadFile(dir + "/keys.log"), "VELMO_CLOCK='12:00:00.00'\nVELMO_KEYS='4:q'\n");
+}
+
 TEST(KeyLogTest, ALoggedRunWithoutAClockAdvancesFromTheRealTimeAndSaysWhere) {
   const std::string dir = testing::MakeTempDirectory("key-log-clock");
   timeOfDayAfterWait.reset();
@@ -96,9 +135,12 @@ TEST(KeyLogTest, AnAdvancingClockStartsWhereItSaysAndAFixedOneStays) {
 
 TEST(KeyLogTest, ALogThatCanNeverBeWrittenEndsTheRunBeforeItStarts) {
   const std::string dir = testing::MakeTempDirectory("key-log-unwritable");
-  const auto run = testing::RunHeadless("velmo1", {{"VELMO_KEYS", "5:x"}, {"VELMO_KEYLOG", "missing/keys.log"}}, dir);
+  const auto run = testing::RunHeadless(
+      "velmo1", {{"VELMO_KEYS", "5:x"}, {"VELMO_KEYLOG", "missing/keys.log"}, {"VELMO_SNAP", "1:first.txt"}}, dir);
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_EQ(run.standardError, "velmo1: VELMO_KEYLOG: cannot write 'missing/keys.log': No such file or directory\n");
+  // Refused before the program ran: not even its first read came.
+  EXPECT_FALSE(std::filesystem::exists(dir + "/first.txt"));
 }
 
 struct ReplayCase {

@@ -6,7 +6,11 @@
 
 #include <chrono>
 #include <ostream>
+#include <regex>
+#include <string>
 
+#include "display/display.h"
+#include "display/modes.h"
 #include "hosts/terminal/description/graphics_probe.h"
 #include "hosts/terminal/input/keys.h"
 #include "hosts/terminal/painters/graphics_layout.h"
@@ -125,6 +129,23 @@ TEST(NoRoomRefusalTest, SaysWhatDoesNotFitWhere) {
   automatic.Choose(TerminalGraphics::kAuto, TerminalAbilities{true, false, true, 6, 13, 0, 0}, false, 6, 13);
   EXPECT_EQ(automatic.Way(), PictureWay::kSixel);
   EXPECT_EQ(automatic.NoRoomRefusal(25, 80), "");
+}
+
+// A picture with room for its own rows but not for its 4:3 ones (mode 9's 640x350 shown
+// 640x480) is refused for the room, whatever the terminal's largest picture.
+TEST(NoRoomRefusalTest, AShortPictureIsMeasuredAtFourToThree) {
+  GraphicsPainterChoice sixel(TerminalColourDepth::kTrueColour);
+  sixel.Choose(TerminalGraphics::kSixel, TerminalAbilities{true, false, true, 8, 16, 1000, 1000}, false, 8, 16);
+  Display display;
+  display.SetMode(*FindMode(9));
+  VisiblePicture picture;
+  std::string out;
+  sixel.Paint(testing::PictureOf(picture, display), 25, 80, out);
+  // The note is drawn row after row from the top: the moves between its parts left out.
+  const std::string note = std::regex_replace(out, std::regex("\x1b\\[[0-9;]*[Hm]"), "");
+  EXPECT_EQ(note,
+            "sixel: a 640x350 picture (640x480 at 4:3) does not fit in the terminal's 640x384 pixels (choose auto, "
+            "blocks or sextants)");
 }
 
 struct FloodCase {
