@@ -40,3 +40,33 @@ export function cpuBelow(rootPid, matches) {
   }
   return total;
 }
+
+// CPU seconds so far of each thread of the processes below `rootPid` whose command `matches`,
+// keyed by the process's Chromium role (its --type, or "browser") and the thread's name.
+export function threadCpuBelow(rootPid, matches) {
+  const processes = readProcesses();
+  const isBelow = (pid) => {
+    for (let at = processes.get(pid)?.parent ?? 0; at > 1; at = processes.get(at)?.parent ?? 0) {
+      if (at === rootPid) return true;
+    }
+    return false;
+  };
+  const threads = new Map();
+  for (const [pid, { command }] of processes) {
+    if (!isBelow(pid) || !matches(command)) continue;
+    let role = 'browser';
+    try {
+      role = /--type=(\S+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8').replaceAll('\0', ' '))?.[1] ?? 'browser';
+      for (const tid of readdirSync(`/proc/${pid}/task`)) {
+        const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const key = `${role}: ${name}`;
+        threads.set(key, (threads.get(key) ?? 0) + (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND);
+      }
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return threads;
+}
