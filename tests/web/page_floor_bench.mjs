@@ -11,8 +11,10 @@
 //     [--programs=velmo1,velmo2,velmo3] [--repeat=N] [--threads] [--also=SITE,...]
 //   (needs the web build, like the tests; --threads also lists the busiest of Chromium's threads
 //   in each; --also runs in each pair the page of other builds of the site too, say with another
-//   painter.js, each weighed against the same minimal page)
+//   painter.js, each weighed against the same minimal page; --table prints only the figures'
+//   rows, `| figure | now | floor | ratio |`, on standard output, everything else on standard error)
 import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { launchChromium } from './browser.mjs';
@@ -25,6 +27,9 @@ const options = Object.fromEntries(process.argv.slice(2).filter((a) => a.startsW
 const seconds = Number(process.argv.slice(2).find((a) => !a.startsWith('--')) ?? 20);
 const programs = (options.programs ?? 'velmo1,velmo2,velmo3').split(',');
 const repeat = Number(options.repeat ?? 3);
+const table = 'table' in options;
+// With --table only the figures' rows go to standard output.
+const say = table ? (line) => process.stderr.write(`${line}\n`) : (line) => console.log(line);
 const sites = [siteDir, ...(options.also ? options.also.split(',') : [])];
 
 const isChromium = (command) => /chrom/i.test(command);
@@ -150,9 +155,11 @@ function within(what, promise) {
 
 // tools/serve_web.py serving `dir` on a free port: { url, stop() }.
 function serveSite(dir) {
+  if (!existsSync(join(dir, 'index.html'))) throw new Error(`no web build in ${dir}: run tools/build_web.sh (or set VELMO_WEB_SITE)`);
   const server = spawn('python3', [join(root, 'tools', 'serve_web.py'), dir, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
+    server.once('exit', (code) => reject(new Error(`serve_web.py exited with ${code}`)));
     server.stdout.setEncoding('utf8');
     server.stdout.once('data', (line) => {
       const url = /http:\/\/\S+\//.exec(line)?.[0];
@@ -168,36 +175,49 @@ function median(values) {
 }
 
 const pairs = new Map(programs.map((program) => [program, []]));
-const servers = await Promise.all(sites.map(serveSite));
-const label = (index) => (index === 0 ? 'page' : `page ${index + 1}`);
-try {
-  for (let round = 0; round < repeat; round += 1) {
-    const browser = await launchChromium();
-    try {
-      if (round === 0) {
-        console.log(`Headless ${browser.version()}, worker-thread build from ${sites.map((site, i) => `${site} (${label(i)})`).join(', ')}`);
-      }
-      for (const program of programs) {
-        const pages = [];
-        for (const [index, { url }] of servers.entries()) {
-          pages.push(await within(`${program}'s ${label(index)}`, programPage(browser, url, program, label(index))));
+// Each program's pairs, taken in turn.
+async function measurePairs() {
+  const servers = await Promise.all(sites.map((site) => serveSite(site)));
+  const label = (index) => (index === 0 ? 'page' : `page ${index + 1}`);
+  try {
+    for (let round = 0; round < repeat; round += 1) {
+      const browser = await launchChromium();
+      try {
+        if (round === 0) {
+          say(`Headless ${browser.version()}, worker-thread build from ${sites.map((site, i) => `${site} (${label(i)})`).join(', ')}`);
         }
-        const floor = await within(`${program}'s minimal page`, minimalPage(browser, servers[0].url, program, pages[0]));
-        pairs.get(program).push({ pages, floor });
-        console.log(`  ${program} pair ${round + 1}: ${pages.map((one, i) => `${label(i)} ${one.cores.toFixed(4)}`).join(', ')}, `
-          + `floor ${floor.toFixed(4)}`);
+        for (const program of programs) {
+          const pages = [];
+          for (const [index, { url }] of servers.entries()) {
+            pages.push(await within(`${program}'s ${label(index)}`, programPage(browser, url, program, label(index))));
+          }
+          const floor = await within(`${program}'s minimal page`, minimalPage(browser, servers[0].url, program, pages[0]));
+          pairs.get(program).push({ pages, floor });
+          say(`  ${program} pair ${round + 1}: ${pages.map((one, i) => `${label(i)} ${one.cores.toFixed(4)}`).join(', ')}, `
+            + `floor ${floor.toFixed(4)}`);
+        }
+      } finally {
+        await browser.close();
       }
-    } finally {
-      await browser.close();
     }
+  } finally {
+    for (const server of servers) server.stop();
   }
-} finally {
-  for (const server of servers) server.stop();
 }
 
-console.log(`CPU of all of Chromium in shares of one core over ${seconds} s at VELMO_SPEED=1, medians of ${repeat}`);
-console.log('| program | page | minimal page | ratio | frames/s | puts a frame | rows a frame | pixels a frame |');
-console.log('|---|---|---|---|---|---|---|---|');
+try {
+  await measurePairs();
+} catch (error) {
+  // Without a browser or a build, say so in the table and end as having run.
+  if (!table) throw error;
+  say(String(error.stack ?? error));
+  for (const program of programs) console.log(`| page paced, all of Chromium, ${program} | skipped: ${error.message.split('\n')[0]} | - | - |`);
+  process.exit(0);
+}
+
+say(`CPU of all of Chromium in shares of one core over ${seconds} s at VELMO_SPEED=1, medians of ${repeat}`);
+say('| program | page | minimal page | ratio | frames/s | puts a frame | rows a frame | pixels a frame |');
+say('|---|---|---|---|---|---|---|---|');
 for (const [program, runs] of pairs) {
   const floor = median(runs.map((run) => run.floor));
   for (const index of sites.keys()) {
@@ -208,7 +228,7 @@ for (const [program, runs] of pairs) {
     const rows = frames.reduce((sum, frame) => sum + frame.bottom - frame.top, 0);
     const pixels = frames.reduce((sum, frame) => sum + (frame.bottom - frame.top) * (frame.right - frame.left), 0);
     const puts = ofSite.reduce((sum, run) => sum + run.puts, 0);
-    console.log(`| ${program}${index > 0 ? ` (${label(index)})` : ''} | ${page.toFixed(4)} | ${floor.toFixed(4)} | `
+    say(`| ${program}${index > 0 ? ` (${label(index)})` : ''} | ${page.toFixed(4)} | ${floor.toFixed(4)} | `
       + `${(page / floor).toFixed(2)} | ${(frames.length / runs.length / seconds).toFixed(1)} | ${perFrame(puts).toFixed(2)} | `
       + `${perFrame(rows).toFixed(1)} | ${Math.round(perFrame(pixels))} |`);
   }
@@ -217,5 +237,13 @@ for (const [program, runs] of pairs) {
 for (const [name, totals] of threadTotals) {
   const busiest = [...totals].sort((a, b) => b[1] - a[1]).slice(0, 8)
     .map(([thread, cpu]) => `${thread} ${(cpu / repeat / seconds).toFixed(4)}`);
-  console.log(`${name}, busiest threads (cores): ${busiest.join(', ')}`);
+  say(`${name}, busiest threads (cores): ${busiest.join(', ')}`);
+}
+
+if (table) {
+  for (const [program, runs] of pairs) {
+    const page = median(runs.map((run) => run.pages[0].cores));
+    const floor = median(runs.map((run) => run.floor));
+    console.log(`| page paced, all of Chromium, ${program} | ${page.toFixed(4)} cores | ${floor.toFixed(4)} cores | ${(page / floor).toFixed(2)} |`);
+  }
 }
