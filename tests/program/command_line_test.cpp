@@ -186,17 +186,19 @@ TEST(CommandLineTest, HelpToAClosedTerminalFails) {
 TEST(CommandLineTest, ManualPagesNameTheProjectsVersion) {
   const std::string expected = "\"velmo " + ProjectVersion() + "\"";
   int pages = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(VELMO_SOURCE_DIR)) {
-    const std::string name = entry.path().filename().string();
-    const std::string extension = entry.path().extension().string();
-    const std::string path = entry.path().string();
-    if (path.find("/build") != std::string::npos || path.find("/node_modules/") != std::string::npos ||
-        path.find("/.git/") != std::string::npos) {
+  // Build folders, installed packages and git's own files are skipped by their names inside the
+  // source tree: the tree itself may well lie in a folder called build-something.
+  for (auto entry = std::filesystem::recursive_directory_iterator(VELMO_SOURCE_DIR);
+       entry != std::filesystem::recursive_directory_iterator(); ++entry) {
+    const std::string name = entry->path().filename().string();
+    const std::string extension = entry->path().extension().string();
+    if (entry->is_directory() && (name.rfind("build", 0) == 0 || name == "node_modules" || name == ".git")) {
+      entry.disable_recursion_pending();
       continue;
     }
     if (extension != ".1" && extension != ".6" && extension != ".7") continue;
     ++pages;
-    std::istringstream page(testing::ReadFile(entry.path().string()));
+    std::istringstream page(testing::ReadFile(entry->path().string()));
     std::string line;
     while (std::getline(page, line) && line.rfind(".TH ", 0) != 0) {
     }
