@@ -34,7 +34,7 @@ Wayland). Without it the programs run in the terminal and headless.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME velmo-dev)
 # The kit is the services of exactly this build; its programs find the window module of the same.
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libpng-dev, libgif-dev, libncurses-dev, pkg-config")
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libpng-dev, libncurses-dev, pkg-config")
 set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "velmo-window (= ${PROJECT_VERSION}), cmake")
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_DESCRIPTION "the kit for writing a program on the Velmo screen services
@@ -53,7 +53,7 @@ find_program(VELMO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VELMO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(VELMO_RUNTIME_PACKAGES libc6 libstdc++6 libgcc-s1 libpng16-16 libgif7 libtinfo6 zlib1g)
+  set(VELMO_RUNTIME_PACKAGES libc6 libstdc++6 libgcc-s1 libpng16-16 libtinfo6 zlib1g)
   string(REPLACE ";" ", " CPACK_DEBIAN_VELMO_PACKAGE_DEPENDS "${VELMO_RUNTIME_PACKAGES}")
   set(VELMO_WINDOW_PACKAGES libsdl2-2.0-0)
   get_target_property(VELMO_WINDOW_LIBRARIES velmo_window LINK_LIBRARIES)

@@ -34,16 +34,32 @@ class GifRecordingFile {
   // without frames gets one of the blank screen.
   void Finish(Timestamp at);
   // Whether a frame has been recorded yet.
-  [[nodiscard]] bool Started() const { return onScreen_.has_value(); }
+  [[nodiscard]] bool Started() const { return started_; }
 
  private:
+  // A frame is written once the next one is known: its time on the screen ends then, and what
+  // the viewer does with it afterwards is chosen to make the next one smaller.
   struct HeldFrame {
     FramePatch patch;
     long startHundredths = 0;
+    bool restorable = false;  // the first frame has nothing beneath it to go back to
   };
-  // Writes the held frame as shown until `until` (at least the shortest delay); returns when,
-  // in hundredths, the next frame starts.
-  long WriteHeld(Timestamp until);
+  // The rows where a page differs from the page on the screen.
+  struct ChangedPageRows {
+    int first = 0;  // page rows [first, end)
+    int end = 0;
+    FrameRows frame;  // the frame rows showing them
+  };
+  // All rows for a page of another size; none when it is the same.
+  [[nodiscard]] ChangedPageRows ChangedRows(const IndexedImage& page) const;
+  // Makes next_ paint the new frame, `next`, changed from shown_ in `changed`, and says what the
+  // viewer is to do with the held frame before it: keep it, or put back what it was painted on
+  // where that leaves less to write.
+  FrameDisposal PlanNext(const FrameView& next, const FrameRect& changed, bool mayRestore);
+  // When the held frame's time on the screen ends, in hundredths: at `until`, or after the
+  // shortest delay if that is later.
+  [[nodiscard]] long HeldEnd(Timestamp until) const;
+  void WriteHeld(long endHundredths, FrameDisposal disposal);
   // Drops the recording and its temporary file.
   void Abandon();
   // Runs `write` on the stream; whatever it throws, the recording is dropped first, since the
@@ -55,8 +71,14 @@ class GifRecordingFile {
   std::string path_;
   std::optional<ReplacementFile> file_;
   std::optional<GifStream> stream_;
-  std::optional<IndexedImage> onScreen_;  // the last frame recorded, whole
-  std::optional<HeldFrame> held_;         // written once its time on the screen is known
+  bool started_ = false;
+  IndexedImage page_;     // the page of the frame on the screen, as the program showed it
+  IndexedImage shown_;    // the frame on the screen
+  IndexedImage beneath_;  // the picture the held frame was painted on
+  IndexedImage fresh_;    // a new frame, in the rows where it differs from shown_
+  HeldFrame held_;
+  FramePatch next_;   // the new frame, once planned
+  FramePatch other_;  // the way of painting it not taken
 };
 
 }  // namespace velmo

@@ -1,112 +1,126 @@
-// The giflib calls behind GifStream. giflib writes through our output function, so a failed
-// write keeps the system's errno; its own error codes are mapped onto the same reasons.
+// The GIF89a blocks of a recording: the header and logical screen with its palette, the loop
+// extension, and per frame a graphic control extension, an image descriptor and the image's LZW
+// codes cut into sub-blocks of at most 255 bytes.
 #include "recording/gif_stream.h"
-
-#include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace velmo {
 namespace {
 
-constexpr int kColourResolutionBits = 8;
-constexpr int kBackgroundIndex = 0;
-constexpr int kLongestDelay = 0xFFFF;
+constexpr int kExtensionIntroducer = 0x21;
+constexpr int kGraphicControlLabel = 0xF9;
+constexpr int kApplicationLabel = 0xFF;
+constexpr int kImageSeparator = 0x2C;
+constexpr int kTrailer = 0x3B;
+constexpr int kLongestSubBlock = 255;
+// Logical screen: a global colour table of 16 entries (size field 3), colour resolution 8 bits.
+constexpr int kScreenFlags = 0x80 | (7 << 4) | 3;
+constexpr int kRestorePreviousCode = 3;
+constexpr int kDoNotDisposeCode = 1;
+// Graphic control extension, descriptor, code size byte, the block terminator: the bytes of an
+// image besides its codes and their sub-block lengths.
+constexpr std::size_t kImageOverhead = 8 + 10 + 1 + 1;
 
-int WriteToFile(GifFileType* gif, const GifByteType* bytes, int count) {
-  auto* file = static_cast<ReplacementFile*>(gif->UserData);
-  return file->Write(bytes, static_cast<std::size_t>(count)) ? count : 0;
-}
-
-struct MapFreer {
-  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
-};
-
-// The application extension that makes viewers play the frames in a loop for ever.
-void PutLoopForever(GifFileType* gif, int& result) {
-  static const char kApplication[] = "NETSCAPE2.0";
-  const GifByteType loopForever[3] = {1, 0, 0};  // sub-block 1, loop count 0 (little-endian)
-  result = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
-  if (result == GIF_OK) result = EGifPutExtensionBlock(gif, 11, kApplication);
-  if (result == GIF_OK) result = EGifPutExtensionBlock(gif, 3, loopForever);
-  if (result == GIF_OK) result = EGifPutExtensionTrailer(gif);
+std::size_t FrameBound() {
+  const std::size_t codes = LzwEncoder::BoundBytes(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
+  return kImageOverhead + codes + codes / kLongestSubBlock + 1;
 }
 
 }  // namespace
 
-void GifStream::Closer::operator()(GifFileType* gif) const {
-  int error = 0;
-  EGifCloseFile(gif, &error);
+GifStream::GifStream(ReplacementFile& file) : file_(file) {
+  codes_.resize(LzwEncoder::BoundBytes(static_cast<std::size_t>(kFrameWidth) * kFrameHeight));
+  frame_.reserve(FrameBound());
 }
 
-GifStream::GifStream(ReplacementFile& file) : file_(file), line_(kFrameWidth) {
-  int error = 0;
-  gif_.reset(EGifOpen(&file_, WriteToFile, &error));
-  if (!gif_) Fail(error);
+void GifStream::PutWord(int word) {
+  PutByte(word & 0xFF);
+  PutByte((word >> 8) & 0xFF);
 }
 
-GifStream::~GifStream() = default;
-
-void GifStream::Fail(int gifError) const {
-  if (gifError == E_GIF_ERR_NOT_ENOUGH_MEM) throw std::bad_alloc();
-  if (file_.Failure() != 0) throw GifWriteError(std::strerror(file_.Failure()));
-  const char* text = GifErrorString(gifError);
-  throw GifWriteError(text != nullptr ? text : "GIF error " + std::to_string(gifError));
-}
-
-void GifStream::Check(int result) const {
-  if (result != GIF_OK) Fail(gif_->Error);
+void GifStream::Flush() {
+  const bool written = file_.Write(frame_.data(), frame_.size());
+  frame_.clear();
+  if (!written) throw GifWriteError(std::strerror(file_.Failure()));
 }
 
 void GifStream::Begin(int width, int height, const std::array<Rgb, 16>& palette) {
-  std::array<GifColorType, 16> colours{};
-  std::transform(palette.begin(), palette.end(), colours.begin(),
-                 [](const Rgb& c) { return GifColorType{c.r, c.g, c.b}; });
-  const std::unique_ptr<ColorMapObject, MapFreer> map(GifMakeMapObject(16, colours.data()));
-  if (!map) throw std::bad_alloc();
-  EGifSetGifVersion(gif_.get(), true);  // GIF89a: frame delays, transparency, the loop
-  Check(EGifPutScreenDesc(gif_.get(), width, height, kColourResolutionBits, kBackgroundIndex, map.get()));
-  int result = GIF_OK;
-  PutLoopForever(gif_.get(), result);
-  Check(result);
+  for (const char c : {'G', 'I', 'F', '8', '9', 'a'}) PutByte(c);
+  PutWord(width);
+  PutWord(height);
+  PutByte(kScreenFlags);
+  PutByte(0);  // background colour
+  PutByte(0);  // no aspect ratio
+  for (const Rgb& colour : palette) {
+    PutByte(colour.r);
+    PutByte(colour.g);
+    PutByte(colour.b);
+  }
+  // The application extension that makes viewers play the frames in a loop for ever.
+  PutByte(kExtensionIntroducer);
+  PutByte(kApplicationLabel);
+  PutByte(11);
+  for (const char c : {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'}) PutByte(c);
+  PutByte(3);
+  PutByte(1);   // sub-block 1: the loop count
+  PutWord(0);   // for ever
+  PutByte(0);
+  Flush();
 }
 
-// A GIF frame stays at most kLongestDelay hundredths (11 minutes); a longer stay goes on in
-// frames of one pixel that change nothing, the patch's first pixel painted again.
-void GifStream::PutFrame(const FramePatch& patch, int delayHundredths) {
+void GifStream::PutFrame(const FramePatch& patch, int delayHundredths, FrameDisposal disposal) {
   long remaining = std::max(delayHundredths, 0);
-  PutImage(patch.rect, patch.pixels.data(), patch.transparent, static_cast<int>(std::min<long>(remaining, kLongestDelay)));
+  const bool continued = remaining > kLongestDelayHundredths;
+  PutImage(patch, patch.rect, static_cast<int>(std::min<long>(remaining, kLongestDelayHundredths)),
+           continued ? FrameDisposal::kKeep : disposal);
+  // The continuing frames are one pixel that changes nothing: the patch's first pixel painted again.
   const FrameRect first{patch.rect.left, patch.rect.top, 1, 1};
-  for (remaining -= kLongestDelay; remaining > 0; remaining -= kLongestDelay) {
-    PutImage(first, patch.pixels.data(), patch.transparent, static_cast<int>(std::min<long>(remaining, kLongestDelay)));
+  for (remaining -= kLongestDelayHundredths; remaining > 0; remaining -= kLongestDelayHundredths) {
+    PutImage(patch, first, static_cast<int>(std::min<long>(remaining, kLongestDelayHundredths)), FrameDisposal::kKeep);
   }
 }
 
-// `pixels` holds rect.width pixels a row, row after row.
-void GifStream::PutImage(const FrameRect& rect, const std::uint8_t* pixels, std::optional<std::uint8_t> transparent,
-                         int delayHundredths) {
-  GraphicsControlBlock control{};
-  control.DisposalMode = DISPOSE_DO_NOT;  // the next frame paints over this one
-  control.UserInputFlag = false;
-  control.DelayTime = delayHundredths;
-  control.TransparentColor = transparent ? *transparent : NO_TRANSPARENT_COLOR;
-  GifByteType extension[4] = {};
-  const auto length = static_cast<int>(EGifGCBToExtension(&control, extension));
-  Check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, length, extension));
-  Check(EGifPutImageDesc(gif_.get(), rect.left, rect.top, rect.width, rect.height, false, nullptr));
-  for (int y = 0; y < rect.height; ++y) {
-    const std::uint8_t* start = pixels + static_cast<std::ptrdiff_t>(y) * rect.width;
-    std::copy(start, start + rect.width, line_.begin());
-    Check(EGifPutLine(gif_.get(), line_.data(), rect.width));
+// `rect` is patch.rect, or its first pixel alone.
+void GifStream::PutImage(const FramePatch& patch, const FrameRect& rect, int delayHundredths, FrameDisposal disposal) {
+  const int transparent = patch.transparent ? *patch.transparent : -1;
+  const int disposalCode = disposal == FrameDisposal::kRestorePrevious ? kRestorePreviousCode : kDoNotDisposeCode;
+  PutByte(kExtensionIntroducer);
+  PutByte(kGraphicControlLabel);
+  PutByte(4);
+  PutByte(disposalCode << 2 | (transparent >= 0 ? 1 : 0));
+  PutWord(delayHundredths);
+  PutByte(transparent >= 0 ? transparent : 0);
+  PutByte(0);
+
+  PutByte(kImageSeparator);
+  PutWord(rect.left);
+  PutWord(rect.top);
+  PutWord(rect.width);
+  PutWord(rect.height);
+  const std::size_t pixelCount = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
+  const std::size_t size = encoder_.Encode(patch.pixels.data(), pixelCount, patch.codeSize, codes_.data());
+  PutByte(0);  // no local colour table, not interlaced
+
+  PutByte(patch.codeSize);
+  for (std::size_t at = 0; at < size; at += kLongestSubBlock) {
+    const std::size_t length = std::min<std::size_t>(kLongestSubBlock, size - at);
+    PutByte(static_cast<int>(length));
+    frame_.insert(frame_.end(), codes_.begin() + static_cast<std::ptrdiff_t>(at),
+                  codes_.begin() + static_cast<std::ptrdiff_t>(at + length));
   }
+  PutByte(0);
+  Flush();
+}
+
+std::size_t GifStream::CodeBytes(const FramePatch& patch) {
+  return encoder_.Encode(patch.pixels.data(), patch.pixels.size(), patch.codeSize, codes_.data());
 }
 
 void GifStream::Close() {
-  int error = 0;
-  // giflib does not look at the trailer's write: the file keeps that failure for its commit.
-  if (EGifCloseFile(gif_.release(), &error) != GIF_OK) Fail(error);
+  PutByte(kTrailer);
+  Flush();
 }
 
 }  // namespace velmo

@@ -1,58 +1,66 @@
-// An animated GIF written frame by frame with giflib: one 16-colour palette, looping for ever,
-// each frame a patch painted over the one before with its time on the screen.
+// An animated GIF written frame by frame: one 16-colour palette, looping for ever, each frame a
+// patch painted over the picture before it with its time on the screen. Each frame is put
+// together in memory and written to the file at once.
 #pragma once
 
 #include <array>
-#include <memory>
-#include <optional>
+#include <cstdint>
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "display/palette.h"
 #include "files/replacement.h"
 #include "recording/frame_canvas.h"
-
-struct GifFileType;
+#include "recording/gif_lzw.h"
 
 namespace velmo {
 
-// A write that failed: the system's reason when a write to the file failed, else giflib's.
+// A write that failed, with the system's reason.
 class GifWriteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// What a viewer does with a frame before it paints the next one.
+enum class FrameDisposal {
+  kKeep,             // the next frame paints over this one
+  kRestorePrevious,  // the frame's rectangle goes back to what it showed before this frame
+};
+
 class GifStream {
  public:
-  // Writes the GIF into `file`, which must outlive the stream. Throws GifWriteError, or
-  // std::bad_alloc when giflib cannot have its memory (as every call here does).
+  // GIF counts a frame's delay in hundredths of a second up to this (11 minutes).
+  static constexpr int kLongestDelayHundredths = 0xFFFF;
+
+  // Writes the GIF into `file`, which must outlive the stream. Has all the memory a frame of
+  // kFrameWidth x kFrameHeight needs; throws std::bad_alloc when it cannot.
   explicit GifStream(ReplacementFile& file);
   GifStream(const GifStream&) = delete;
   GifStream& operator=(const GifStream&) = delete;
-  ~GifStream();  // ends the GIF if Close was not called; errors are then ignored
 
-  // The logical screen and its palette, and the loop; once, before the first frame.
+  // The logical screen and its palette, and the loop; once, before the first frame. Throws
+  // GifWriteError, as every write here does.
   void Begin(int width, int height, const std::array<Rgb, 16>& palette);
-  // One frame shown for `delayHundredths`. GIF counts a frame's delay in hundredths of a second
-  // up to 65535; a longer one is continued by frames that change nothing. Allocates nothing once
-  // the stream is made.
-  void PutFrame(const FramePatch& patch, int delayHundredths);
-  // Writes the trailer and lets go of giflib; the file is then complete but not committed.
+  // One frame shown for `delayHundredths`; a longer stay than GIF can say is continued by
+  // frames that change nothing, and then the frame is kept whatever `disposal` says. Allocates
+  // nothing.
+  void PutFrame(const FramePatch& patch, int delayHundredths, FrameDisposal disposal);
+  // Writes the trailer; the file is then complete but not committed.
   void Close();
+  // The bytes of `patch`'s compressed pixels, without writing them.
+  std::size_t CodeBytes(const FramePatch& patch);
 
  private:
-  struct Closer {
-    void operator()(GifFileType* gif) const;
-  };
-  void PutImage(const FrameRect& rect, const std::uint8_t* pixels, std::optional<std::uint8_t> transparent,
-                int delayHundredths);
-  [[noreturn]] void Fail(int gifError) const;
-  void Check(int result) const;
+  void PutImage(const FramePatch& patch, const FrameRect& rect, int delayHundredths, FrameDisposal disposal);
+  void PutByte(int byte) { frame_.push_back(static_cast<std::uint8_t>(byte)); }
+  void PutWord(int word);
+  // Writes what was put together and empties the buffer.
+  void Flush();
 
   ReplacementFile& file_;
-  std::unique_ptr<GifFileType, Closer> gif_;
-  std::vector<unsigned char> line_;  // one frame row, which giflib masks in place
+  LzwEncoder encoder_;
+  std::vector<std::uint8_t> codes_;  // one image's LZW codes
+  std::vector<std::uint8_t> frame_;  // the bytes of one frame as they go to the file
 };
 
 }  // namespace velmo

@@ -1,4 +1,4 @@
-// The recorder's seam in a build without giflib (the browser): a recording is refused.
+// The recorder's seam in the browser's build: a recording is refused.
 #include "recording/make_recorder.h"
 
 #include "errors.h"

@@ -21,19 +21,9 @@ using testing::ReadGif;
 using testing::RunHeadless;
 
 // Every frame of a recording composed in turn, as a viewer shows it.
-std::vector<std::vector<std::uint8_t>> EveryPicture(const GifRead& gif) {
+std::vector<std::vector<std::uint8_t>> EveryFramePixels(const GifRead& gif) {
   std::vector<std::vector<std::uint8_t>> pictures;
-  std::vector<std::uint8_t> shown(static_cast<std::size_t>(gif.width * gif.height), 0);
-  for (const testing::GifFrameRead& frame : gif.frames) {
-    for (int y = 0; y < frame.rect.height; ++y) {
-      for (int x = 0; x < frame.rect.width; ++x) {
-        const std::uint8_t pixel = frame.pixels[static_cast<std::size_t>(y * frame.rect.width + x)];
-        if (frame.transparent != NO_TRANSPARENT_COLOR && pixel == frame.transparent) continue;
-        shown[static_cast<std::size_t>((frame.rect.top + y) * gif.width + frame.rect.left + x)] = pixel;
-      }
-    }
-    pictures.push_back(shown);
-  }
+  for (IndexedImage& picture : testing::EveryPicture(gif)) pictures.push_back(std::move(picture.pixels));
   return pictures;
 }
 
@@ -116,7 +106,7 @@ TEST(Timeline, Velmo3sStartIsSeenInTheStagesAMonitorShowsBeforeItsFirstRead) {
   std::vector<Stage> stages;
   std::vector<int> titlePixels;
   std::string seen;
-  const std::vector<std::vector<std::uint8_t>> pictures = EveryPicture(gif);
+  const std::vector<std::vector<std::uint8_t>> pictures = EveryFramePixels(gif);
   for (const std::vector<std::uint8_t>& picture : pictures) {
     stages.push_back(StageOf(picture));
     titlePixels.push_back(TitlePixels(picture));
@@ -164,7 +154,7 @@ TEST(Timeline, Velmo2sPrintedTextIsShownForTheRefreshesTheCaptureSpans) {
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
   const GifRead gif = ReadGif(folder + "/run.gif");
   ASSERT_TRUE(gif.ok);
-  const std::vector<std::vector<std::uint8_t>> pictures = EveryPicture(gif);
+  const std::vector<std::vector<std::uint8_t>> pictures = EveryFramePixels(gif);
   std::vector<std::size_t> withText;
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     // The text's cells, rows 1..14 of mode 9's 350 and columns 0..79 (frame rows 2..21, columns

@@ -89,6 +89,9 @@ inline GifRead ReadGif(const std::string& path) {
     EXPECT_TRUE(desc.Left >= 0 && desc.Top >= 0 && desc.Width > 0 && desc.Height > 0 &&
                 desc.Left + desc.Width <= read.width && desc.Top + desc.Height <= read.height)
         << path << ": frame " << i << " at " << desc.Left << "," << desc.Top << " of " << desc.Width << "x" << desc.Height;
+    EXPECT_TRUE(frame.disposal == DISPOSE_DO_NOT || frame.disposal == DISPOSE_PREVIOUS)
+        << path << ": frame " << i << " is disposed of by " << frame.disposal
+        << ", not kept or put back to what it was painted on";
     for (const std::uint8_t pixel : frame.pixels) {
       if (pixel > 15 && pixel != frame.transparent) {
         ADD_FAILURE() << path << ": frame " << i << " has colour index " << int{pixel};
@@ -102,23 +105,40 @@ inline GifRead ReadGif(const std::string& path) {
   return read;
 }
 
-// The picture on the screen once frames 0 to `last` are painted, one over the other.
-inline IndexedImage ComposeFrames(const GifRead& gif, std::size_t last) {
-  IndexedImage picture;
-  picture.width = gif.width;
-  picture.height = gif.height;
-  picture.pixels.assign(static_cast<std::size_t>(gif.width * gif.height), 0);
-  for (std::size_t i = 0; i <= last && i < gif.frames.size(); ++i) {
-    const GifFrameRead& frame = gif.frames[i];
-    for (int y = 0; y < frame.rect.height; ++y) {
-      for (int x = 0; x < frame.rect.width; ++x) {
-        const std::uint8_t pixel = frame.pixels[static_cast<std::size_t>(y * frame.rect.width + x)];
-        if (pixel == frame.transparent) continue;
-        picture.pixels[static_cast<std::size_t>((frame.rect.top + y) * gif.width + frame.rect.left + x)] = pixel;
-      }
+// Paints `frame` over `picture`, its transparent pixels leaving what was there.
+inline void PaintFrame(const GifRead& gif, const GifFrameRead& frame, IndexedImage& picture) {
+  for (int y = 0; y < frame.rect.height; ++y) {
+    for (int x = 0; x < frame.rect.width; ++x) {
+      const std::uint8_t pixel = frame.pixels[static_cast<std::size_t>(y * frame.rect.width + x)];
+      if (pixel == frame.transparent) continue;
+      picture.pixels[static_cast<std::size_t>((frame.rect.top + y) * gif.width + frame.rect.left + x)] = pixel;
     }
   }
-  return picture;
+}
+
+// Every picture a viewer shows, one per frame: each frame painted over what the one before left,
+// which is that frame, or what it was painted on when it is disposed of by putting that back.
+inline std::vector<IndexedImage> EveryPicture(const GifRead& gif) {
+  std::vector<IndexedImage> pictures;
+  IndexedImage canvas{gif.width, gif.height, std::vector<std::uint8_t>(static_cast<std::size_t>(gif.width * gif.height), 0)};
+  for (const GifFrameRead& frame : gif.frames) {
+    IndexedImage shown = canvas;
+    PaintFrame(gif, frame, shown);
+    if (frame.disposal != DISPOSE_PREVIOUS) canvas = shown;
+    pictures.push_back(std::move(shown));
+  }
+  return pictures;
+}
+
+// The picture on the screen once frames 0 to `last` are shown.
+inline IndexedImage ComposeFrames(const GifRead& gif, std::size_t last) {
+  IndexedImage canvas{gif.width, gif.height, std::vector<std::uint8_t>(static_cast<std::size_t>(gif.width * gif.height), 0)};
+  for (std::size_t i = 0; i < last && i < gif.frames.size(); ++i) {
+    // A frame put back when it is done leaves the picture as it was.
+    if (gif.frames[i].disposal != DISPOSE_PREVIOUS) PaintFrame(gif, gif.frames[i], canvas);
+  }
+  if (last < gif.frames.size()) PaintFrame(gif, gif.frames[last], canvas);
+  return canvas;
 }
 
 }  // namespace velmo::testing
