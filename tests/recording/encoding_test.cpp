@@ -1,0 +1,252 @@
+// The recording's encoding, read back by a decoder that is not ours (giflib): every picture a
+// viewer shows is the page given to the recording, stretched, for the time given; for the three
+// programs' real pictures and for sequences made to reach each corner of the format (a full
+// string table, every colour changing, a picture going back to what was beneath the frame before,
+// a stay longer than one GIF frame can say, mode changes).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/visible_picture.h"
+#include "hosts/headless/host.h"
+#include "machine/machine.h"
+#include "program.h"
+#include "recording/frame_canvas.h"
+#include "recording/gif_recording_file.h"
+#include "recording_gif_reader.h"
+#include "reference_values.h"
+#include "test_support.h"
+#include "velmo1.h"
+#include "velmo2.h"
+#include "velmo3.h"
+
+namespace velmo {
+namespace {
+
+using namespace std::chrono_literals;
+using Timestamp = GifRecordingFile::Timestamp;
+
+// A page given to the recording, and when.
+struct GivenPage {
+  IndexedImage page;
+  Timestamp at{0};
+};
+
+// Frame times are rounded to hundredths from the start.
+long Hundredths(Timestamp time) { return static_cast<long>((time.count() + 5'000'000) / 10'000'000); }
+
+// Records `pages` (each a different picture from the one before, at least 20 ms after it) until
+// `end`, reads the file back and checks every picture shown and its delay; returns the file size.
+std::uintmax_t ExpectRecordedAsGiven(const std::vector<GivenPage>& pages, Timestamp end, const std::string& name) {
+  const std::string path = testing::MakeTempDirectory("encoding-" + name) + "/run.gif";
+  {
+    GifRecordingFile file(path);
+    for (const GivenPage& given : pages) EXPECT_TRUE(file.Record(given.page, kStandardPalette, given.at));
+    file.Finish(end);
+  }
+  const testing::GifRead gif = testing::ReadGif(path);
+  EXPECT_TRUE(gif.ok);
+  const std::vector<IndexedImage> shown = testing::EveryPicture(gif);
+  EXPECT_EQ(shown.size(), pages.size()) << name << ": one frame per page";
+  for (std::size_t i = 0; i < shown.size() && i < pages.size(); ++i) {
+    const IndexedImage expected = StretchToFrame(pages[i].page);
+    if (shown[i].pixels != expected.pixels) {
+      std::size_t first = 0;
+      while (shown[i].pixels[first] == expected.pixels[first]) ++first;
+      ADD_FAILURE() << name << ": frame " << i << " shows colour " << int{shown[i].pixels[first]} << " at ("
+                    << first % kFrameWidth << ", " << first / kFrameWidth << "), its page "
+                    << int{expected.pixels[first]};
+    }
+    const Timestamp until = i + 1 < pages.size() ? pages[i + 1].at : end;
+    EXPECT_EQ(gif.frames[i].delayHundredths, std::max(2L, Hundredths(until) - Hundredths(pages[i].at)))
+        << name << ": frame " << i;
+  }
+  return std::filesystem::file_size(path);
+}
+
+// Takes the pictures a machine shows as pages for the recording: those at least 20 ms after the
+// last one taken that differ from it.
+class PageSampler : public PictureObserver {
+ public:
+  explicit PageSampler(std::vector<GivenPage>& pages, Timestamp& end) : pages_(pages), end_(end) {}
+  void Shown(const VisiblePicture& picture, Timestamp at) override {
+    if (!started_) start_ = at;
+    started_ = true;
+    const Timestamp since = at - start_;
+    if (!pages_.empty() && (since - pages_.back().at < 20ms || picture.Image().pixels == pages_.back().page.pixels)) return;
+    pages_.push_back(GivenPage{picture.Image(), since});
+  }
+  void Finish(const VisiblePicture&, Timestamp at) override { end_ = at - start_; }
+
+ private:
+  std::vector<GivenPage>& pages_;
+  Timestamp& end_;
+  bool started_ = false;
+  Timestamp start_{0};
+};
+
+struct ProgramCase {
+  std::string name;
+  void (*routine)() = nullptr;
+  ScriptedKey ending;
+};
+
+void PrintTo(const ProgramCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class ProgramEncodingTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramEncodingTest, EveryFrameReadsBackAsThePageGivenForItsTime) {
+  const ProgramCase& c = GetParam();
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(testing::MakeTempDirectory("encoding-run-" + c.name));  // velmo3's font
+  std::vector<GivenPage> pages;
+  Timestamp end{0};
+  {
+    Settings settings;
+    settings.host = HostKind::kHeadless;
+    settings.keys = {c.ending};
+    Machine machine("test", std::make_unique<HeadlessHost>(), settings);
+    machine.Observe(std::make_unique<PageSampler>(pages, end));
+    MachineBinding binding(machine);
+    EXPECT_EQ(RunOnMachine(machine, c.routine), 0);
+  }
+  std::filesystem::current_path(previous);
+  ASSERT_GE(pages.size(), 20U) << "an animation";
+  ExpectRecordedAsGiven(pages, end, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramEncodingTest,
+                         ::testing::Values(ProgramCase{"velmo1", velmo1::MainRoutine, {81, "x"}},
+                                           ProgramCase{"velmo2", velmo2::MainRoutine, {50, "x"}},
+                                           ProgramCase{"velmo3", velmo3::MainRoutine, {420, "q"}}),
+                         testing::CaseName{});
+
+IndexedImage Filled(int width, int height, std::uint8_t colour) {
+  return IndexedImage{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, colour)};
+}
+
+void Box(IndexedImage& image, int left, int top, int width, int height, std::uint8_t colour) {
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) image.pixels[static_cast<std::size_t>(y * image.width + x)] = colour;
+  }
+}
+
+// Pixels of `colours` colours (from `first`) drawn at random, the same seed each run.
+IndexedImage Noise(int width, int height, int colours, int first, unsigned seed) {
+  IndexedImage image = Filled(width, height, 0);
+  std::mt19937 random(seed);
+  for (std::uint8_t& pixel : image.pixels) pixel = static_cast<std::uint8_t>(first + static_cast<int>(random() % colours));
+  return image;
+}
+
+struct SequenceCase {
+  std::string name;
+  std::vector<IndexedImage> pages;  // 40 ms apart
+  Timestamp end{0};                 // 0: 40 ms after the last
+};
+
+void PrintTo(const SequenceCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+// A banner moving over a background that stays, away and back: the frames are put back to what
+// they were painted on, and one picture equals the one beneath the frame before it.
+SequenceCase MovingBanner() {
+  SequenceCase c{"MovingBannerAndBack", {}, {}};
+  IndexedImage background = Filled(640, 350, 0);
+  Box(background, 0, 300, 640, 50, 2);
+  c.pages.push_back(background);
+  for (const int left : {20, 120, 220, 120, 20}) {
+    IndexedImage page = background;
+    Box(page, left, 100, 80, 40, 15);
+    Box(page, left + 10, 110, 20, 20, 14);
+    c.pages.push_back(page);
+  }
+  c.pages.push_back(background);
+  c.pages.push_back(c.pages[1]);
+  return c;
+}
+
+// Noise in every colour over the whole frame, so the string table fills again and again, then
+// changes in every colour at once (no index left for "unchanged").
+SequenceCase FullTables() {
+  SequenceCase c{"FullTablesAndEveryColourChanged", {Noise(640, 480, 16, 0, 1), Noise(640, 480, 16, 0, 2)}, {}};
+  IndexedImage stripes = c.pages.back();
+  for (int x = 0; x < 640; ++x) stripes.pixels[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((x + 1) % 16);
+  c.pages.push_back(stripes);
+  return c;
+}
+
+// Few colours, so frames are written with 2 and 3 bits a pixel, and long runs of one.
+SequenceCase FewColours() {
+  SequenceCase c{"FewColoursAndLongRuns", {Filled(720, 400, 1), Noise(720, 400, 2, 0, 3), Noise(720, 400, 4, 0, 4),
+                                          Noise(720, 400, 8, 0, 5), Noise(720, 400, 2, 14, 6)},
+                 {}};
+  IndexedImage dot = c.pages.back();
+  dot.pixels[static_cast<std::size_t>(719 + 399 * 720)] = 3;
+  c.pages.push_back(dot);
+  c.pages.push_back(Filled(720, 400, 0));
+  return c;
+}
+
+// Mode changes between the text mode's 720x400 and the graphics modes, each filling the frame.
+SequenceCase ModeChanges() {
+  SequenceCase c{"ModeChanges", {Filled(720, 400, 1), Filled(640, 480, 4), Filled(640, 350, 4), Filled(720, 400, 1)}, {}};
+  Box(c.pages[1], 10, 10, 5, 5, 15);
+  Box(c.pages[2], 630, 340, 10, 10, 15);
+  return c;
+}
+
+// A picture that comes and goes and then stays longer than 65535 hundredths, which continue it in
+// frames that must not put it back.
+SequenceCase LongStayAfterABanner() {
+  SequenceCase c = MovingBanner();
+  c.name = "LongStayAfterABanner";
+  c.pages.resize(3);
+  c.end = Timestamp{std::chrono::hours(4)};
+  return c;
+}
+
+class SequenceEncodingTest : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(SequenceEncodingTest, EveryFrameReadsBackAsThePageGivenForItsTime) {
+  const SequenceCase& c = GetParam();
+  std::vector<GivenPage> pages;
+  for (const IndexedImage& page : c.pages) pages.push_back(GivenPage{page, Timestamp{40ms * pages.size()}});
+  const Timestamp end = c.end.count() > 0 ? c.end : pages.back().at + 40ms;
+  if (c.end.count() == 0) {
+    ExpectRecordedAsGiven(pages, end, c.name);
+    return;
+  }
+  // The long stay: the last frame's time is continued, 65535 hundredths a frame; all of it shows
+  // the last page.
+  const std::string path = testing::MakeTempDirectory("encoding-long") + "/run.gif";
+  {
+    GifRecordingFile file(path);
+    for (const GivenPage& given : pages) ASSERT_TRUE(file.Record(given.page, kStandardPalette, given.at));
+    file.Finish(end);
+  }
+  const testing::GifRead gif = testing::ReadGif(path);
+  ASSERT_TRUE(gif.ok);
+  const std::vector<IndexedImage> shown = testing::EveryPicture(gif);
+  const long total = Hundredths(end) - Hundredths(pages.back().at);
+  ASSERT_EQ(shown.size(), pages.size() - 1 + static_cast<std::size_t>((total + 65534) / 65535));
+  long stayed = 0;
+  for (std::size_t i = pages.size() - 1; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].pixels, StretchToFrame(pages.back().page).pixels) << "frame " << i;
+    stayed += gif.frames[i].delayHundredths;
+  }
+  EXPECT_EQ(stayed, total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, SequenceEncodingTest,
+                         ::testing::Values(MovingBanner(), FullTables(), FewColours(), ModeChanges(),
+                                           LongStayAfterABanner()),
+                         testing::CaseName{});
+
+}  // namespace
+}  // namespace velmo
