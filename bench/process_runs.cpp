@@ -27,10 +27,10 @@ double SecondsSince(SteadyClock::time_point start) {
 }
 
 [[noreturn]] void ExecProgram(const std::string& program, const std::map<std::string, std::string>& environment,
-                              const std::string& directory) {
+                              const std::string& directory, const std::string& binDirectory = VELMO_BIN_DIR) {
   if (::chdir(directory.c_str()) != 0) std::_Exit(126);
   for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-  const std::string binary = std::string(VELMO_BIN_DIR) + "/" + program;
+  const std::string binary = binDirectory + "/" + program;
   ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
   std::_Exit(127);
 }
@@ -79,7 +79,7 @@ std::string RunDirectory(const std::string& program) {
 }
 
 ProcessRun RunHeadlessProcess(const std::string& program, const std::map<std::string, std::string>& environment,
-                              const std::string& directory) {
+                              const std::string& directory, const std::string& binDirectory) {
   std::fflush(nullptr);
   const SteadyClock::time_point start = SteadyClock::now();
   const pid_t child = ::fork();
@@ -89,7 +89,7 @@ ProcessRun RunHeadlessProcess(const std::string& program, const std::map<std::st
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
     ::setenv("VELMO_HOST", "headless", 1);
-    ExecProgram(program, environment, directory);
+    ExecProgram(program, environment, directory, binDirectory.empty() ? VELMO_BIN_DIR : binDirectory);
   }
   return Reap(child, start);
 }

@@ -16,9 +16,10 @@ struct ProcessRun {
   long peakKib = 0;       // largest resident set
 };
 
-// Runs bin/<program> in `directory` with VELMO_HOST=headless and `environment`.
+// Runs bin/<program> in `directory` with VELMO_HOST=headless and `environment`; the program of
+// another build's bin/ when `binDirectory` names one.
 ProcessRun RunHeadlessProcess(const std::string& program, const std::map<std::string, std::string>& environment,
-                              const std::string& directory);
+                              const std::string& directory, const std::string& binDirectory = "");
 
 // What a run on the terminal host wrote, with the time of each chunk since the start.
 struct TerminalRun {
