@@ -42,8 +42,9 @@ struct GivenPage {
 long Hundredths(Timestamp time) { return static_cast<long>((time.count() + 5'000'000) / 10'000'000); }
 
 // Records `pages` (each a different picture from the one before, at least 20 ms after it) until
-// `end`, reads the file back and checks every picture shown and its delay; returns the file size.
-std::uintmax_t ExpectRecordedAsGiven(const std::vector<GivenPage>& pages, Timestamp end, const std::string& name) {
+// `end`, reads the file back and checks every picture shown and its delay. A stay longer than one
+// GIF frame's 65535 hundredths goes on in frames that show the same picture.
+void ExpectRecordedAsGiven(const std::vector<GivenPage>& pages, Timestamp end, const std::string& name) {
   const std::string path = testing::MakeTempDirectory("encoding-" + name) + "/run.gif";
   {
     GifRecordingFile file(path);
@@ -51,23 +52,27 @@ std::uintmax_t ExpectRecordedAsGiven(const std::vector<GivenPage>& pages, Timest
     file.Finish(end);
   }
   const testing::GifRead gif = testing::ReadGif(path);
-  EXPECT_TRUE(gif.ok);
+  ASSERT_TRUE(gif.ok);
   const std::vector<IndexedImage> shown = testing::EveryPicture(gif);
-  EXPECT_EQ(shown.size(), pages.size()) << name << ": one frame per page";
-  for (std::size_t i = 0; i < shown.size() && i < pages.size(); ++i) {
+  std::size_t frame = 0;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
     const IndexedImage expected = StretchToFrame(pages[i].page);
-    if (shown[i].pixels != expected.pixels) {
-      std::size_t first = 0;
-      while (shown[i].pixels[first] == expected.pixels[first]) ++first;
-      ADD_FAILURE() << name << ": frame " << i << " shows colour " << int{shown[i].pixels[first]} << " at ("
-                    << first % kFrameWidth << ", " << first / kFrameWidth << "), its page "
-                    << int{expected.pixels[first]};
-    }
     const Timestamp until = i + 1 < pages.size() ? pages[i + 1].at : end;
-    EXPECT_EQ(gif.frames[i].delayHundredths, std::max(2L, Hundredths(until) - Hundredths(pages[i].at)))
-        << name << ": frame " << i;
+    const long stay = std::max(2L, Hundredths(until) - Hundredths(pages[i].at));
+    for (long stayed = 0; stayed < stay; ++frame) {
+      ASSERT_LT(frame, shown.size()) << name << ": page " << i << " has " << stay - stayed << " hundredths left unshown";
+      if (shown[frame].pixels != expected.pixels) {
+        std::size_t first = 0;
+        while (shown[frame].pixels[first] == expected.pixels[first]) ++first;
+        ADD_FAILURE() << name << ": frame " << frame << " (page " << i << ") shows colour " << int{shown[frame].pixels[first]}
+                      << " at (" << first % kFrameWidth << ", " << first / kFrameWidth << "), its page "
+                      << int{expected.pixels[first]};
+      }
+      stayed += gif.frames[frame].delayHundredths;
+      EXPECT_LE(stayed, stay) << name << ": page " << i << ", frame " << frame;
+    }
   }
-  return std::filesystem::file_size(path);
+  EXPECT_EQ(frame, shown.size()) << name << ": a frame for no page";
 }
 
 // Takes the pictures a machine shows as pages for the recording: those at least 20 ms after the
@@ -148,7 +153,6 @@ IndexedImage Noise(int width, int height, int colours, int first, unsigned seed)
 struct SequenceCase {
   std::string name;
   std::vector<IndexedImage> pages;  // 40 ms apart
-  Timestamp end{0};                 // 0: 40 ms after the last
 };
 
 void PrintTo(const SequenceCase& testCase, std::ostream* out) { *out << testCase.name; }
@@ -156,7 +160,7 @@ void PrintTo(const SequenceCase& testCase, std::ostream* out) { *out << testCase
 // A banner moving over a background that stays, away and back: the frames are put back to what
 // they were painted on, and one picture equals the one beneath the frame before it.
 SequenceCase MovingBanner() {
-  SequenceCase c{"MovingBannerAndBack", {}, {}};
+  SequenceCase c{"MovingBannerAndBack", {}};
   IndexedImage background = Filled(640, 350, 0);
   Box(background, 0, 300, 640, 50, 2);
   c.pages.push_back(background);
@@ -174,7 +178,7 @@ SequenceCase MovingBanner() {
 // Noise in every colour over the whole frame, so the string table fills again and again, then
 // changes in every colour at once (no index left for "unchanged").
 SequenceCase FullTables() {
-  SequenceCase c{"FullTablesAndEveryColourChanged", {Noise(640, 480, 16, 0, 1), Noise(640, 480, 16, 0, 2)}, {}};
+  SequenceCase c{"FullTablesAndEveryColourChanged", {Noise(640, 480, 16, 0, 1), Noise(640, 480, 16, 0, 2)}};
   IndexedImage stripes = c.pages.back();
   for (int x = 0; x < 640; ++x) stripes.pixels[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((x + 1) % 16);
   c.pages.push_back(stripes);
@@ -184,8 +188,7 @@ SequenceCase FullTables() {
 // Few colours, so frames are written with 2 and 3 bits a pixel, and long runs of one.
 SequenceCase FewColours() {
   SequenceCase c{"FewColoursAndLongRuns", {Filled(720, 400, 1), Noise(720, 400, 2, 0, 3), Noise(720, 400, 4, 0, 4),
-                                          Noise(720, 400, 8, 0, 5), Noise(720, 400, 2, 14, 6)},
-                 {}};
+                                          Noise(720, 400, 8, 0, 5), Noise(720, 400, 2, 14, 6)}};
   IndexedImage dot = c.pages.back();
   dot.pixels[static_cast<std::size_t>(719 + 399 * 720)] = 3;
   c.pages.push_back(dot);
@@ -195,19 +198,9 @@ SequenceCase FewColours() {
 
 // Mode changes between the text mode's 720x400 and the graphics modes, each filling the frame.
 SequenceCase ModeChanges() {
-  SequenceCase c{"ModeChanges", {Filled(720, 400, 1), Filled(640, 480, 4), Filled(640, 350, 4), Filled(720, 400, 1)}, {}};
+  SequenceCase c{"ModeChanges", {Filled(720, 400, 1), Filled(640, 480, 4), Filled(640, 350, 4), Filled(720, 400, 1)}};
   Box(c.pages[1], 10, 10, 5, 5, 15);
   Box(c.pages[2], 630, 340, 10, 10, 15);
-  return c;
-}
-
-// A picture that comes and goes and then stays longer than 65535 hundredths, which continue it in
-// frames that must not put it back.
-SequenceCase LongStayAfterABanner() {
-  SequenceCase c = MovingBanner();
-  c.name = "LongStayAfterABanner";
-  c.pages.resize(3);
-  c.end = Timestamp{std::chrono::hours(4)};
   return c;
 }
 
@@ -217,35 +210,22 @@ TEST_P(SequenceEncodingTest, EveryFrameReadsBackAsThePageGivenForItsTime) {
   const SequenceCase& c = GetParam();
   std::vector<GivenPage> pages;
   for (const IndexedImage& page : c.pages) pages.push_back(GivenPage{page, Timestamp{40ms * pages.size()}});
-  const Timestamp end = c.end.count() > 0 ? c.end : pages.back().at + 40ms;
-  if (c.end.count() == 0) {
-    ExpectRecordedAsGiven(pages, end, c.name);
-    return;
-  }
-  // The long stay: the last frame's time is continued, 65535 hundredths a frame; all of it shows
-  // the last page.
-  const std::string path = testing::MakeTempDirectory("encoding-long") + "/run.gif";
-  {
-    GifRecordingFile file(path);
-    for (const GivenPage& given : pages) ASSERT_TRUE(file.Record(given.page, kStandardPalette, given.at));
-    file.Finish(end);
-  }
-  const testing::GifRead gif = testing::ReadGif(path);
-  ASSERT_TRUE(gif.ok);
-  const std::vector<IndexedImage> shown = testing::EveryPicture(gif);
-  const long total = Hundredths(end) - Hundredths(pages.back().at);
-  ASSERT_EQ(shown.size(), pages.size() - 1 + static_cast<std::size_t>((total + 65534) / 65535));
-  long stayed = 0;
-  for (std::size_t i = pages.size() - 1; i < shown.size(); ++i) {
-    EXPECT_EQ(shown[i].pixels, StretchToFrame(pages.back().page).pixels) << "frame " << i;
-    stayed += gif.frames[i].delayHundredths;
-  }
-  EXPECT_EQ(stayed, total);
+  ExpectRecordedAsGiven(pages, pages.back().at + 40ms, c.name);
+}
+
+// A banner that stays longer than 65535 hundredths, which continue it in frames, and then goes
+// back to the background it was painted on: the continued frame must be kept, not put back.
+TEST(SequenceEncoding, AFrameContinuedPastOneDelayIsKeptBeforeTheNext) {
+  const SequenceCase banner = MovingBanner();
+  const std::vector<GivenPage> pages{{banner.pages[0], 0ms},
+                                     {banner.pages[1], 40ms},
+                                     {banner.pages[0], 40ms + std::chrono::hours(4)},
+                                     {banner.pages[2], 80ms + std::chrono::hours(4)}};
+  ExpectRecordedAsGiven(pages, pages.back().at + std::chrono::hours(3), "LongStays");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, SequenceEncodingTest,
-                         ::testing::Values(MovingBanner(), FullTables(), FewColours(), ModeChanges(),
-                                           LongStayAfterABanner()),
+                         ::testing::Values(MovingBanner(), FullTables(), FewColours(), ModeChanges()),
                          testing::CaseName{});
 
 }  // namespace
