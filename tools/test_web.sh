@@ -12,7 +12,10 @@ native="${VELMO_WEB_NATIVE_DIR:-$dir/native}"
 cmake --build "$native" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target velmo_programs
 cd "$root/tests/web"
 npm ci --no-audit --no-fund --loglevel=error
-# npm test runs as many test files at once as there are cores (package.json; node's own default
-# is one fewer, so one at a time on two cores): their pages spend much of their time waiting on
-# the programs' pace, and on two cores two files at once take two thirds of the time.
-VELMO_WEB_SITE="$dir/site" VELMO_NATIVE_BIN="$native/bin" npm test
+# As many test files at once as there are cores (node's own default is one fewer, so one at a
+# time on two cores): their pages spend much of their time waiting on the programs' pace, and on
+# two cores two files at once take two thirds of the time. Debian 12's Node.js 18 has no such
+# setting and keeps its default.
+concurrency=()
+if node --test-concurrency=1 -e '' 2>/dev/null; then concurrency=(-- "--test-concurrency=$(nproc)"); fi
+VELMO_WEB_SITE="$dir/site" VELMO_NATIVE_BIN="$native/bin" npm test "${concurrency[@]}"
