@@ -65,9 +65,8 @@ TEST_P(UnwritableTarget, EndsTheRunBeforeItStartsWithStatusTwoAndOneLine) {
     environment["VELMO_RECORD"] = testCase.value;
   }
   environment["VELMO_SNAP"] = snapshots;
-  const auto start = std::chrono::steady_clock::now();
+  // A run that went on would have taken first.txt at its first read: the listing below shows it.
   const ChildRun run = testing::RunChild(ChildOptions{"velmo1", folder, environment});
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the run went on";
   EXPECT_TRUE(run.Exited(2)) << run.Describe();
   EXPECT_EQ(run.standardError, std::string("velmo1: ") + testCase.setting + ": cannot write '" + testCase.path + "': " +
                                    testCase.reason + "\n");

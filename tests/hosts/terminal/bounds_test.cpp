@@ -4,6 +4,8 @@
 // overlong strings on input dropped in linear time with the key after them still a key.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <ostream>
 #include <regex>
@@ -159,26 +161,33 @@ void PrintTo(const FloodCase& testCase, std::ostream* out) { *out << testCase.na
 
 class InputFlood : public ::testing::TestWithParam<FloodCase> {};
 
+double ThreadCpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // 4 MB fed as a terminal's reads bring them (256 bytes a time); the key after it arrives, and
 // the decoder keeps nothing of the flood.
 TEST_P(InputFlood, IsDroppedInLinearTimeAndTheKeyAfterItArrives) {
   const FloodCase& c = GetParam();
   TerminalKeyDecoder decoder;
   const std::string filler(256, 'a');
-  const auto start = std::chrono::steady_clock::now();
+  // The decoder's own work, on this thread's CPU clock: a busy machine does not lengthen it.
+  const double start = ThreadCpuSeconds();
   decoder.Feed(c.opening);
   for (int i = 0; i < 4 * 4096; ++i) decoder.Feed(filler);
   decoder.Feed(c.closing);
   if (c.quiet) decoder.FlushPending();
   decoder.Feed("q");
   decoder.FlushPending();
-  const auto took = std::chrono::steady_clock::now() - start;
+  const double took = ThreadCpuSeconds() - start;
   const std::vector<std::string> keys = decoder.TakeKeys();
   ASSERT_FALSE(keys.empty());
   EXPECT_EQ(keys.back(), "q");
   EXPECT_LE(keys.size(), 2U) << "the flood is no keys (at most one unknown one)";
   EXPECT_FALSE(decoder.HasPending());
-  EXPECT_LT(took, std::chrono::seconds(5)) << "not hung";
+  EXPECT_LT(took, 5.0) << "seconds of CPU for 4 MB: not linear";
 }
 
 INSTANTIATE_TEST_SUITE_P(

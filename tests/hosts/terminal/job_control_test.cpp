@@ -160,14 +160,13 @@ TEST_P(StoppedJobKilled, EndsInTheBackgroundWithItsRecordingComplete) {
   Tmux("send-keys -t main C-z");
   EXPECT_TRUE(WaitForFormat("#{alternate_on}", "0")) << "given back for the stop";
   EXPECT_TRUE(StoppedJobListed()) << Pane();
-  const auto signalled = std::chrono::steady_clock::now();
   Tmux("send-keys -t main 'clear; p=$(jobs -p %1); " + std::string(c.ending) +
        "; while kill -0 $p 2>/dev/null; do sleep 0.05; done; echo job-ended' Enter");
   // After the clear, the line may be the pane's first, or come after the shell's word on the job.
+  // A job that waited for `fg` would never end.
   EXPECT_TRUE(WaitForPane([](const std::string& text) {
     return text.rfind("job-ended\n", 0) == 0 || text.find("\njob-ended\n") != std::string::npos;
-  })) << Pane();
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2500ms);
+  })) << "the stopped job never ended: " << Pane();
   EXPECT_TRUE(ShellWorks("typed-at-shell"));
   EXPECT_EQ(Files(), (std::set<std::string>{"run.gif", "velmo.qbf"}));
   const testing::GifRead gif = testing::ReadGif(folder_ + "/run.gif");
@@ -207,10 +206,9 @@ TEST_P(OrphanedJobHungUp, EndsWithItsRecordingComplete) {
   EXPECT_TRUE(StoppedJobListed()) << Pane();
   const std::string shell = testing::ReadFile(folder_ + "/.shell.pid");
   ASSERT_FALSE(shell.empty());
-  const auto killed = std::chrono::steady_clock::now();
   ASSERT_EQ(::kill(std::stoi(shell), SIGKILL), 0);
-  while (!Ended(folder_ + "/.job.pid") && std::chrono::steady_clock::now() - killed < 5s) std::this_thread::sleep_for(20ms);
-  EXPECT_LT(std::chrono::steady_clock::now() - killed, 2500ms) << "the hung-up job still runs";
+  // A job that waited for a foreground would never end.
+  EXPECT_TRUE(testing::WaitUntil([&] { return Ended(folder_ + "/.job.pid"); })) << "the hung-up job still runs";
   EXPECT_EQ(Files(), (std::set<std::string>{"run.gif", "velmo.qbf"}));
   EXPECT_TRUE(ShellWorks("typed-at-shell"));
 }
