@@ -14,8 +14,8 @@ cd "$root/tests/web"
 npm ci --no-audit --no-fund --loglevel=error
 # As many test files at once as there are cores (node's own default is one fewer, so one at a
 # time on two cores): their pages spend much of their time waiting on the programs' pace, and on
-# two cores two files at once take two thirds of the time. Debian 12's Node.js 18 has no such
-# setting and keeps its default.
+# two cores two files at once take two thirds of the time. An older Node.js without the setting
+# (Debian 12's 18.20 has it) keeps its default.
 concurrency=()
 if node --test-concurrency=1 -e '' 2>/dev/null; then concurrency=(-- "--test-concurrency=$(nproc)"); fi
 VELMO_WEB_SITE="$dir/site" VELMO_NATIVE_BIN="$native/bin" npm test "${concurrency[@]}"
