@@ -84,11 +84,16 @@ TEST(SixelBytesTest, AChangeSendsItsCellsCornerToTheChangeWithTheColoursItUses) 
   painter.Paint(testing::PictureOf(picture, display), PageFit(), whole);
   ASSERT_EQ(whole.rfind("\x1b[H\x1bPq\"1;1;640;480", 0), 0U) << "the whole page first";
   display.PlotPixel(100, 37, 14);
+  display.PlotPixel(300, 200, 14);
   std::string change;
   painter.Paint(testing::PictureOf(picture, display), PageFit(), change);
   // Pixels 96..100 of rows 32..37 (cell row 2, column 12): one band, black painted solid first
-  // ("!5~"), the yellow pixel over it in the band's last row ("_" after four blanks).
-  EXPECT_EQ(change, "\x1b[3;13H\x1bPq\"1;1;5;6#0;2;0;0;0#14;2;100;100;33#0!5~$#14!4?_\x1b\\");
+  // ("!5~"), the yellow pixel over it in the band's last row ("_" after four blanks). Far below,
+  // a region of its own: 296..300 of rows 192..200 (cell row 12, column 37), two bands, black
+  // still selected in the second.
+  EXPECT_EQ(change,
+            "\x1b[3;13H\x1bPq\"1;1;5;6#0;2;0;0;0#14;2;100;100;33#0!5~$#14!4?_\x1b\\"
+            "\x1b[13;38H\x1bPq\"1;1;5;9#0;2;0;0;0#14;2;100;100;33#0!5~-!5F$#14!4?C\x1b\\");
 }
 
 // The colour line that would cost the most is the ground; a colour still selected from the band
