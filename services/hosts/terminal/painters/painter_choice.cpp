@@ -186,7 +186,7 @@ void GraphicsPainterChoice::PaintSymbols(const VisiblePicture& picture, Terminal
   TerminalTextOverlay::MarkCovered(placed, block, covered_);
   const SymbolSource source{printed_.Pixels().data(), image.width, image.height, &picture.Palette(), &changedRows_, &covered_};
   painter.Paint(source, block, out);
-  if (overlay_.Paint(placed, picture.Palette(), block, out)) painter.ForgetColours();
+  if (overlay_.Paint(placed, picture.Palette(), block, columns, out)) painter.ForgetColours();
 }
 
 void GraphicsPainterChoice::Paint(const VisiblePicture& picture, int rows, int columns, std::string& out) {

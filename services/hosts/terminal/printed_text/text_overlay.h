@@ -10,6 +10,7 @@
 
 #include "display/palette.h"
 #include "hosts/terminal/painters/colours.h"
+#include "hosts/terminal/painters/cursor_moves.h"
 #include "hosts/terminal/painters/graphics_layout.h"
 #include "hosts/terminal/printed_text/text_layout.h"
 
@@ -21,9 +22,10 @@ class TerminalTextOverlay {
 
   // Writes the characters of `placed` that the terminal does not show yet; a cell written before
   // that holds none now is blanked where it lies outside `block` (inside it, the picture's
-  // painter draws it again). Returns whether anything was written (the colours changed).
+  // painter draws it again). Returns whether anything was written (the colours and the cursor
+  // changed). `terminalColumns`: the terminal's width, after whose last column the cursor waits.
   bool Paint(const std::vector<PlacedCharacter>& placed, const std::array<Rgb, 16>& palette, const CellBlock& block,
-             std::string& out);
+             int terminalColumns, std::string& out);
   // Forgets what the terminal shows.
   void Invalidate() { drawn_.clear(); }
 
@@ -31,6 +33,9 @@ class TerminalTextOverlay {
   static void MarkCovered(const std::vector<PlacedCharacter>& placed, const CellBlock& block, std::vector<bool>& covered);
 
  private:
+  [[nodiscard]] bool RewritesGap(const std::map<std::pair<int, int>, PlacedCharacter>& now, CursorSpot cursor, CursorSpot to,
+                                 int colour, int moveLength) const;
+
   TerminalColourDepth depth_;
   std::map<std::pair<int, int>, PlacedCharacter> drawn_;
 };
