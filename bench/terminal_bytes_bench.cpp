@@ -1,6 +1,7 @@
 // The terminal's bytes against their floors (floors/*_bytes_floor.*), in every way the terminal
 // host draws: the text painter for the text modes, half blocks, sextants, sixel and kitty for the
-// graphics modes. Each program's real routine runs in-process (velmo1's title steps, velmo2's
+// graphics modes, and the characters printed in a graphics mode written as text over the symbols.
+// Each program's real routine runs in-process (velmo1's title steps, velmo2's
 // passes, velmo3's clock), and the pictures it shows are painted as the terminal host paints
 // them, paced as the host paces them (by emulated time: 60 text frames a second, 30 of symbols,
 // 10 of pictures), centred in an 80x25 and a 200x60 terminal (cells of 10x20 and 8x16 pixels for
@@ -20,6 +21,7 @@
 
 #include "display/visible_picture.h"
 #include "floors/picture_bytes_floor.h"
+#include "floors/printed_text_floor.h"
 #include "floors/symbol_bytes_floor.h"
 #include "floors/terminal_bytes_floor.h"
 #include "hosts/headless/host.h"
@@ -28,6 +30,9 @@
 #include "hosts/terminal/painters/sixel_painter.h"
 #include "hosts/terminal/painters/symbol_painter.h"
 #include "hosts/terminal/painters/text_painter.h"
+#include "hosts/terminal/printed_text/printed_text.h"
+#include "hosts/terminal/printed_text/text_layout.h"
+#include "hosts/terminal/printed_text/text_overlay.h"
 #include "in_process_programs.h"
 #include "machine/machine.h"
 #include "process_runs.h"
@@ -39,7 +44,7 @@
 namespace velmo::bench {
 namespace {
 
-enum class Kind { kText, kBlocks, kSextants, kSixel, kKitty };
+enum class Kind { kText, kBlocks, kSextants, kSixel, kKitty, kPrintedText };
 
 struct Totals {
   double painted = 0;
@@ -91,7 +96,8 @@ class Lane {
   // Appends the painter's bytes to `out` and gives the floor's; false when nothing is drawn.
   virtual bool Paint(const VisiblePicture& picture, bool newMode, std::string& out, std::size_t& floorBytes) = 0;
   [[nodiscard]] std::chrono::microseconds Interval() const {
-    return kind_ == Kind::kText ? kTextInterval : kind_ == Kind::kBlocks || kind_ == Kind::kSextants ? kSymbolInterval : kPictureInterval;
+    if (kind_ == Kind::kText) return kTextInterval;
+    return kind_ == Kind::kSixel || kind_ == Kind::kKitty ? kPictureInterval : kSymbolInterval;
   }
 
   Kind kind_;
@@ -193,6 +199,37 @@ class PictureLane : public Lane {
   ScreenImage shown_;
 };
 
+// The characters printed in a graphics mode, written as text over half blocks as the terminal
+// host writes them (the half blocks themselves are the blocks lane's).
+class PrintedTextLane : public Lane {
+ public:
+  using Lane::Lane;
+
+ private:
+  bool Paint(const VisiblePicture& picture, bool newMode, std::string& out, std::size_t& floorBytes) override {
+    const ModeInfo& mode = picture.Mode();
+    const IndexedImage& image = picture.Image();
+    const CellBlock block = FitSymbolsInTerminal(terminal_.rows, terminal_.columns, 2.0, image.width, image.height,
+                                                 kHalfBlockShape.across, kHalfBlockShape.down);
+    if (newMode) {
+      viewer_.Forget();
+      overlay_.Invalidate();
+      floor_.emplace(depth_, terminal_.columns);
+    }
+    printed_.Update(picture, viewer_.Look(picture), changedRows_);
+    const std::vector<PlacedCharacter> placed =
+        PlaceText(printed_.Characters(), mode.textRows, mode.textColumns, block, terminal_.columns);
+    overlay_.Paint(placed, picture.Palette(), block, terminal_.columns, out);
+    floorBytes = floor_->Next(placed, picture.Palette(), block);
+    return true;
+  }
+  PictureViewer viewer_;
+  PrintedText printed_;
+  TerminalTextOverlay overlay_{TerminalColourDepth::kTrueColour};
+  std::vector<bool> changedRows_;
+  std::optional<PrintedTextFloor> floor_;
+};
+
 // A host that offers every picture shown to each lane.
 class CountingHost : public HeadlessHost {
  public:
@@ -217,6 +254,7 @@ std::vector<std::unique_ptr<Lane>> AllLanes(const Terminal& terminal) {
     lanes.push_back(std::make_unique<SymbolLane>(Kind::kBlocks, depth, terminal));
     lanes.push_back(std::make_unique<SymbolLane>(Kind::kSextants, depth, terminal));
   }
+  lanes.push_back(std::make_unique<PrintedTextLane>(Kind::kPrintedText, TerminalColourDepth::kTrueColour, terminal));
   lanes.push_back(std::make_unique<PictureLane>(Kind::kSixel, TerminalColourDepth::kTrueColour, terminal));
   lanes.push_back(std::make_unique<PictureLane>(Kind::kKitty, TerminalColourDepth::kTrueColour, terminal));
   return lanes;
@@ -308,6 +346,8 @@ VELMO_BYTES(velmo3_blocks_8_80x25, kVelmo3, kBlocks, k8, kSmall);
 VELMO_BYTES(velmo3_sextants_true_80x25, kVelmo3, kSextants, kTrue, kSmall);
 VELMO_BYTES(velmo3_sextants_true_200x60, kVelmo3, kSextants, kTrue, kLarge);
 VELMO_BYTES(velmo3_sextants_16_80x25, kVelmo3, kSextants, k16, kSmall);
+VELMO_BYTES(velmo3_printed_text_80x25, kVelmo3, kPrintedText, kTrue, kSmall);
+VELMO_BYTES(velmo3_printed_text_200x60, kVelmo3, kPrintedText, kTrue, kLarge);
 VELMO_BYTES(velmo3_sixel_80x25, kVelmo3, kSixel, kTrue, kSmall);
 VELMO_BYTES(velmo3_sixel_200x60, kVelmo3, kSixel, kTrue, kLarge);
 VELMO_BYTES(velmo3_kitty_80x25, kVelmo3, kKitty, kTrue, kSmall);

@@ -1,7 +1,8 @@
 // The bytes the graphics painters write for a change, held against sequences written out here
 // from the control sequences' own form: the way round a symbol is written, a gap written again, a
-// cursor kept between paints; a sixel region of its changed cells only, its ground painted solid;
-// a kitty region as a picture of its own over the page, replacing the one it covers.
+// cursor kept between paints; printed text over a picture; a sixel region of its changed cells
+// only, its ground painted solid; a kitty region as a picture of its own over the page,
+// replacing the one it covers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "hosts/terminal/painters/kitty_painter.h"
 #include "hosts/terminal/painters/sixel_painter.h"
 #include "hosts/terminal/painters/symbol_painter.h"
+#include "hosts/terminal/printed_text/text_overlay.h"
 #include "reference_values.h"
 #include "test_support.h"
 
@@ -70,6 +72,35 @@ TEST_F(HalfBlockBytes, MovesFromWhereTheLastPaintLeftTheCursor) {
   painter_.ForgetColours();
   // Both ways cost the same from no known colours: the symbol as it is, black on white.
   EXPECT_EQ(Paint(top, black), std::string("\x1b[;16H\x1b[38;2;0;0;0;48;2;255;255;255m") + kLowerHalf);
+}
+
+// The characters printed in a graphics mode, white on black, as text over the picture: only the
+// changed ones, an unchanged one between two written again where shorter than the move, the
+// colours unknown at each paint's start (the picture's painter wrote before).
+TEST(PrintedTextBytesTest, WritesOnlyChangedCharactersWithTheShortestMovesOverAFrame) {
+  TerminalTextOverlay overlay(TerminalColourDepth::kTrueColour);
+  constexpr CellBlock kBlock{0, 0, 10, 200};
+  const auto text = [](int row, int column, const std::string& characters) {
+    std::vector<PlacedCharacter> placed;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      placed.push_back(PlacedCharacter{row, column + static_cast<int>(i), static_cast<std::uint8_t>(characters[i]), 15});
+    }
+    return placed;
+  };
+  const std::string white = "\x1b[38;2;255;255;255;48;2;0;0;0m";
+  const auto paint = [&](const std::vector<PlacedCharacter>& placed) {
+    std::string out;
+    overlay.Paint(placed, testing::kVgaDefaultPalette, kBlock, 200, out);
+    return out;
+  };
+  EXPECT_EQ(paint(text(2, 5, "12:34")), "\x1b[3;6H" + white + "12:34");
+  EXPECT_EQ(paint(text(2, 5, "12:35")), "\x1b[3;10H" + white + "5");
+  EXPECT_EQ(paint(text(2, 5, "13:46")), "\x1b[3;7H" + white + "3:46") << "the unchanged \":\" written again";
+  // After the terminal's last column the cursor's column is not known: a whole position next.
+  std::vector<PlacedCharacter> placed = text(2, 5, "13:46");
+  placed.push_back(PlacedCharacter{2, 199, 'A', 15});
+  placed.push_back(PlacedCharacter{3, 197, 'B', 15});
+  EXPECT_EQ(paint(placed), "\x1b[3;200H" + white + "A\x1b[4;198HB");
 }
 
 // 640x480 once in cells of 8x16 pixels, the picture at the terminal's top left.
