@@ -32,12 +32,13 @@ constexpr char kBlackGround[] = "\x1b[48;2;0;0;0m";
 // left, painted from two rows of pixels.
 class HalfBlockBytes : public ::testing::Test {
  protected:
-  std::string Paint(const std::vector<std::uint8_t>& top, const std::vector<std::uint8_t>& bottom) {
+  std::string Paint(const std::vector<std::uint8_t>& top, const std::vector<std::uint8_t>& bottom,
+                    const std::vector<bool>* covered = nullptr) {
     pixels_ = top;
     pixels_.insert(pixels_.end(), bottom.begin(), bottom.end());
     const int columns = static_cast<int>(top.size());
     std::string out;
-    painter_.Paint(SymbolSource{pixels_.data(), columns, 2, &testing::kVgaDefaultPalette, nullptr, nullptr},
+    painter_.Paint(SymbolSource{pixels_.data(), columns, 2, &testing::kVgaDefaultPalette, nullptr, covered},
                    CellBlock{0, 0, 1, columns}, out);
     return out;
   }
@@ -56,6 +57,21 @@ TEST_F(HalfBlockBytes, WritesACellTheWayRoundTheCellsAfterItNeed) {
 TEST_F(HalfBlockBytes, WritesAShortUnchangedGapAgainWhereThatIsShorterThanTheMove) {
   EXPECT_EQ(Paint({0, 0, 0, 0}, {0, 0, 0, 0}), std::string("\x1b[H") + kBlackGround + "    ");
   EXPECT_EQ(Paint({15, 0, 0, 15}, {0, 0, 0, 0}), std::string("\x1b[H") + kWhiteInk + kUpperHalf + "  " + kUpperHalf);
+}
+
+// A cell something else shows (text over the picture) is never written to cross a gap.
+TEST_F(HalfBlockBytes, NeverWritesACoveredCellAgainToCrossAGap) {
+  const std::vector<bool> covered{false, true, false, false};
+  EXPECT_EQ(Paint({0, 0, 0, 0}, {0, 0, 0, 0}, &covered), std::string("\x1b[H") + kBlackGround + " \x1b[C  ");
+  EXPECT_EQ(Paint({15, 0, 15, 0}, {0, 0, 0, 0}, &covered), std::string("\x1b[H") + kWhiteInk + kUpperHalf + "\x1b[C" + kUpperHalf);
+}
+
+// With 8 colours a bright colour is only ink (bold): the grey "▄" on black is written as it is so
+// that the yellow "▀" after it needs only its foreground, never yellow as a ground (which shows as
+// its dark half) though that would be shorter.
+TEST_F(HalfBlockBytes, WithEightColoursNeverTakesABrightColourAsTheGround) {
+  painter_ = TerminalSymbolPainter(kHalfBlockShape, TerminalColourDepth::k8);
+  EXPECT_EQ(Paint({0, 14}, {7, 0}), std::string("\x1b[H\x1b[22;37;40m\xE2\x96\x84\x1b[1;33m") + kUpperHalf);
 }
 
 // The cursor stays where the last paint left it: the next change is a short move from there,
