@@ -143,16 +143,24 @@ TEST(SixelBytesTest, AChangeSendsItsCellsCornerToTheChangeWithTheColoursItUses) 
             "\x1b[13;38H\x1bPq\"1;1;5;9#0;2;0;0;0#14;2;100;100;33#0!5~-!5F$#14!4?C\x1b\\");
 }
 
-// The colour line that would cost the most is the ground; a colour still selected from the band
-// before is not selected again.
+// The colour line that would cost the most is the ground, counting that a colour still selected
+// from the band before need not be selected again.
 TEST(SixelBytesTest, EncodesEachBandWithItsCostliestColourAsTheGround) {
-  std::vector<std::uint8_t> pixels(16 * 12, 1);
-  std::fill(pixels.begin(), pixels.begin() + 16 * 6, 4);  // band 1: colour 4 but one pixel of 1
-  pixels[3] = 1;
+  std::vector<std::uint8_t> pixels(16 * 12, 4);
+  pixels[3] = 1;  // band 1: colour 4 but one pixel of 1 in its top row
+  // Band 2: colour 1 down to row 3 ("F") in columns 0-3, then alternately to row 2 ("B") and row 3;
+  // colour 4 below, but for one pixel of colour 2 at the bottom of column 1. Colour 1's line
+  // ("!4FBFBFBFBFBFB", 15 bytes) saves one byte less than colour 4's ("wWww{w{w{w{w{w{w", 16) as
+  // the ground, and two more for its selection.
+  for (int x = 0; x < 16; ++x) {
+    const int colourRows = x < 4 || (x - 4) % 2 == 1 ? 3 : 2;
+    for (int row = 0; row < colourRows; ++row) pixels[static_cast<std::size_t>((6 + row) * 16 + x)] = 1;
+  }
+  pixels[11 * 16 + 1] = 2;
   EXPECT_EQ(EncodeSixel(pixels, 16, 12, testing::kVgaDefaultPalette),
-            "\x1bPq\"1;1;16;12#1;2;0;0;67#4;2;67;0;0"
-            "#4!16~$#1???@-"  // band 1: ground 4 solid, the one pixel of 1 over it
-            "!16~"            // band 2: all colour 1, still selected
+            "\x1bPq\"1;1;16;12#1;2;0;0;67#2;2;0;67;0#4;2;67;0;0"
+            "#4!16~$#1???@-"                // band 1: ground 4 solid, the one pixel of 1 over it
+            "!16~$#2?_$#4wWww{w{w{w{w{w{w"  // band 2: ground 1, still selected
             "\x1b\\");
 }
 
