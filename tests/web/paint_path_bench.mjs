@@ -95,9 +95,9 @@ function startPainting({ path, rows, framesPerSecond }) {
         canvas.getContext('2d', { alpha: false });
       }
       const painter = new ScreenPainter(canvas);
-      painter.paint({ width, height, pixels, palette, whole: true, rowSpans: new Int32Array(0) });
-      const spans = Int32Array.of(first, first + rows);
-      return () => painter.paint({ width, height, pixels, palette, whole: false, rowSpans: spans });
+      painter.paint({ width, height, pixels, palette, whole: true, areas: new Int32Array(0) });
+      const areas = Int32Array.of(first, first + rows, 0, width);
+      return () => painter.paint({ width, height, pixels, palette, whole: false, areas });
     });
   } else {
     canvas.width = width;

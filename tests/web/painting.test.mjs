@@ -1,6 +1,5 @@
-// What the page paints: the painter puts only the rows a frame lists whose pixels changed, each
-// run of them in one call cut to its changed columns (everything for a new picture, size or
-// palette, nothing for a frame without changes), and the programs in
+// What the page paints: the painter puts each rectangle a frame lists in one call (everything
+// for a new picture, size or palette, nothing for a frame without changes), and the programs in
 // the page paint only the rows they change and nothing while their picture stays the same.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -15,51 +14,43 @@ const HEIGHT = 6;
 const PALETTE = Array.from({ length: 16 }, (_, i) => [i * 16, 255 - i * 16, (i * 37) % 256]);
 const SWAPPED = PALETTE.map((_, i) => PALETTE[15 - i]);
 
+// Each case paints `next` over the base: `fill` gives rows a colour of their own (row: colour),
+// `areas` the rectangles the frame lists (first row, end row, left column, right column).
 const CASES = [
   {
-    name: 'a frame without changed rows paints nothing, whatever its buffer holds',
-    next: { fill: { 2: 9 }, rowSpans: [] },
+    name: 'a frame without areas paints nothing, whatever its buffer holds',
+    next: { fill: { 2: 9 }, areas: [] },
     rows: [1, 2, 3, 4, 5, 6], painted: { rows: 0, draws: 0 },
   },
   {
-    name: 'two runs of changed rows paint those rows and no others',
-    next: { fill: { 1: 9, 3: 9, 4: 9 }, rowSpans: [1, 2, 4, 5] },
+    name: 'two areas paint their rows and no others, each in one call',
+    next: { fill: { 1: 9, 3: 9, 4: 9 }, areas: [1, 2, 0, 8, 4, 5, 0, 8] },
     rows: [1, 9, 3, 4, 9, 6], painted: { rows: 2, draws: 2 },
   },
   {
-    name: 'listed rows that show what they showed are not put',
-    next: { fill: {}, rowSpans: [2, 4] },
-    rows: [1, 2, 3, 4, 5, 6], painted: { rows: 0, draws: 0 },
-  },
-  {
-    name: 'of a listed run only the rows that changed are put',
-    next: { fill: { 3: 9 }, rowSpans: [1, 5] },
-    rows: [1, 2, 3, 9, 5, 6], painted: { rows: 1, draws: 1 },
-  },
-  {
-    name: 'changed rows listed in two touching runs are put in one call',
-    next: { fill: { 1: 9, 2: 9 }, rowSpans: [1, 2, 2, 3] },
-    rows: [1, 9, 9, 4, 5, 6], painted: { rows: 2, draws: 1 },
-  },
-  {
-    name: 'a run of several rows is painted in one call',
-    next: { fill: { 2: 11, 3: 12, 4: 13 }, rowSpans: [2, 5] },
+    name: 'an area of several rows is painted in one call',
+    next: { fill: { 2: 11, 3: 12, 4: 13 }, areas: [2, 5, 0, 8] },
     rows: [1, 2, 11, 12, 13, 6], painted: { rows: 3, draws: 1 },
   },
   {
     name: 'a whole frame paints every row',
-    next: { fill: { 0: 7, 5: 7 }, whole: true, rowSpans: [] },
+    next: { fill: { 0: 7, 5: 7 }, whole: true, areas: [] },
     rows: [7, 2, 3, 4, 5, 7], painted: { rows: 6, draws: 1 },
   },
   {
     name: 'a new palette paints every row in its colours',
-    next: { palette: SWAPPED, rowSpans: [] },
+    next: { palette: SWAPPED, areas: [] },
     rows: [14, 13, 12, 11, 10, 9], painted: { rows: 6, draws: 1 },
   },
   {
-    name: 'runs reaching past the picture are cut to it',
-    next: { fill: { 0: 10, 5: 10 }, rowSpans: [-3, 1, 5, 99] },
+    name: 'areas reaching past the picture are cut to it',
+    next: { fill: { 0: 10, 5: 10 }, areas: [-3, 1, -2, 8, 5, 99, 0, 40] },
     rows: [10, 2, 3, 4, 5, 10], painted: { rows: 2, draws: 2 },
+  },
+  {
+    name: 'an area wholly outside the picture or empty paints nothing',
+    next: { fill: { 0: 10, 5: 10 }, areas: [6, 9, 0, 8, 0, 1, 8, 12, 2, 2, 0, 8] },
+    rows: [1, 2, 3, 4, 5, 6], painted: { rows: 0, draws: 0 },
   },
 ];
 
@@ -70,9 +61,9 @@ async function paintInPage(page, { base, next }) {
     const canvas = document.createElement('canvas');
     document.body.append(canvas);
     const painter = new ScreenPainter(canvas);
-    const frame = ({ width, height, pixels, colours, whole, rowSpans }) => ({
+    const frame = ({ width, height, pixels, colours, whole, areas }) => ({
       width, height, pixels: Uint8Array.from(pixels), palette: Uint8Array.from(colours.flat()), whole,
-      rowSpans: Int32Array.from(rowSpans),
+      areas: Int32Array.from(areas),
     });
     painter.paint(frame(base));
     const before = { ...painter.counts };
@@ -117,14 +108,14 @@ describe('the painter', () => {
     server?.stop();
   });
 
-  const base = { width: WIDTH, height: HEIGHT, pixels: picture(WIDTH, HEIGHT, (row) => row + 1), colours: PALETTE, whole: true, rowSpans: [] };
+  const base = { width: WIDTH, height: HEIGHT, pixels: picture(WIDTH, HEIGHT, (row) => row + 1), colours: PALETTE, whole: true, areas: [] };
 
   for (const { name, next, rows, painted } of CASES) {
     test(name, async () => {
       const pixels = picture(WIDTH, HEIGHT, (row) => next.fill?.[row] ?? row + 1);
       const result = await paintInPage(page, {
         base,
-        next: { ...base, pixels, colours: next.palette ?? PALETTE, whole: next.whole ?? false, rowSpans: next.rowSpans },
+        next: { ...base, pixels, colours: next.palette ?? PALETTE, whole: next.whole ?? false, areas: next.areas },
       });
       assert.deepEqual(result.size, [WIDTH, HEIGHT]);
       assert.deepEqual(result.rows, rows.map((colour) => new Array(WIDTH).fill(colour)));
@@ -132,7 +123,7 @@ describe('the painter', () => {
     });
   }
 
-  test('only the columns that changed in a run are put', async () => {
+  test('only the columns of an area are converted and put', async () => {
     const result = await page.evaluate(async ({ width, height }) => {
       const { ScreenPainter } = await import('./painter.js');
       const canvas = document.createElement('canvas');
@@ -140,19 +131,20 @@ describe('the painter', () => {
       const painter = new ScreenPainter(canvas);
       const pixels = new Uint8Array(width * height).fill(1);
       const palette = Uint8Array.from({ length: 48 }, (_, i) => (i * 40) % 256);
-      painter.paint({ width, height, pixels, palette, whole: true, rowSpans: new Int32Array(0) });
+      painter.paint({ width, height, pixels, palette, whole: true, areas: new Int32Array(0) });
       const before = { ...painter.counts };
       pixels[2 * width + 5] = 3;  // (5, 2) and (2, 3): columns 2 to 5 of rows 2 and 3
       pixels[3 * width + 2] = 3;
-      painter.paint({ width, height, pixels, palette, whole: false, rowSpans: Int32Array.of(0, height) });
+      pixels[3 * width + 6] = 3;  // outside the area: left as painted before
+      painter.paint({ width, height, pixels, palette, whole: false, areas: Int32Array.of(2, 4, 2, 6) });
       const data = canvas.getContext('2d').getImageData(0, 0, width, height).data;
       canvas.remove();
       return {
         draws: painter.counts.draws - before.draws, pixels: painter.counts.pixels - before.pixels,
-        reds: [data[(2 * width + 5) * 4], data[(3 * width + 2) * 4], data[(3 * width + 5) * 4]],
+        reds: [data[(2 * width + 5) * 4], data[(3 * width + 2) * 4], data[(3 * width + 5) * 4], data[(3 * width + 6) * 4]],
       };
     }, { width: WIDTH, height: HEIGHT });
-    assert.deepEqual(result, { draws: 1, pixels: 4 * 2, reds: [120 * 3 % 256, 120 * 3 % 256, 120] });
+    assert.deepEqual(result, { draws: 1, pixels: 4 * 2, reds: [120 * 3 % 256, 120 * 3 % 256, 120, 120] });
   });
 
   test('a canvas that comes back blank after its context was lost gets the whole picture again', async () => {
@@ -163,7 +155,7 @@ describe('the painter', () => {
       const painter = new ScreenPainter(canvas);
       const pixels = Uint8Array.from({ length: width * height }, (_, i) => 1 + Math.floor(i / width));
       const palette = Uint8Array.from({ length: 48 }, (_, i) => (i * 40) % 256);
-      painter.paint({ width, height, pixels, palette, whole: true, rowSpans: new Int32Array(0) });
+      painter.paint({ width, height, pixels, palette, whole: true, areas: new Int32Array(0) });
       const context = canvas.getContext('2d');
       context.fillStyle = '#000';
       context.fillRect(0, 0, width, height);  // what a lost and restored context shows
@@ -184,14 +176,14 @@ describe('the painter', () => {
       const painter = new ScreenPainter(canvas);
       const pixels = new Uint8Array(width * height).fill(1);
       const palette = Uint8Array.from({ length: 48 }, (_, i) => (i * 40) % 256);
-      painter.paint({ width, height, pixels, palette, whole: true, rowSpans: new Int32Array(0) });
+      painter.paint({ width, height, pixels, palette, whole: true, areas: new Int32Array(0) });
       const hidden = (value) => {
         Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
         document.dispatchEvent(new Event('visibilitychange'));
       };
       hidden(true);
       pixels.fill(2, width, 3 * width);
-      painter.paint({ width, height, pixels, palette, whole: false, rowSpans: Int32Array.of(1, 3) });
+      painter.paint({ width, height, pixels, palette, whole: false, areas: Int32Array.of(1, 3, 0, width) });
       const drawsWhileHidden = painter.counts.draws;
       hidden(false);
       delete document.hidden;
@@ -211,7 +203,7 @@ describe('the painter', () => {
       const pixels = picture(width, height, (row) => row % 16);
       const result = await paintInPage(page, {
         base,
-        next: { width, height, pixels, colours: PALETTE, whole: false, rowSpans: [] },
+        next: { width, height, pixels, colours: PALETTE, whole: false, areas: [] },
       });
       assert.deepEqual(result.size, [width, height]);
       assert.deepEqual(result.rows.map((row) => row[width - 1]), Array.from({ length: height }, (_, y) => y % 16));

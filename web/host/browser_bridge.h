@@ -18,9 +18,9 @@ struct BrowserBridge {
   // Room for the largest picture of any mode: the text mode's 720 dots by the 480 lines of the
   // tallest graphics mode.
   static constexpr int kMaxPixels = 720 * 480;
-  // A frame lists at most this many runs of changed rows; more are merged across their
+  // A frame lists at most this many rectangles of changed pixels; more are merged across their
   // smallest gaps.
-  static constexpr int kMaxRowSpans = 32;
+  static constexpr int kMaxAreas = 32;
   // A key slot holds a character code (1..255), or 256 plus the scan code of a key without one.
   static constexpr std::int32_t kExtendedKeyBase = 256;
 
@@ -36,11 +36,13 @@ struct BrowserBridge {
   std::atomic<std::int32_t> pausedAtRead{0};    // program: held here until the page sets 0
   std::atomic<std::int32_t> closeRequested{0};  // page: end the program, as a window's close
   // Of the ready frame: 1 when everything is new (a first frame, a new size or palette), else
-  // only the rows of its row spans changed since the frame before; 0 spans: nothing did.
+  // only the pixels of its areas changed since the frame before; 0 areas: nothing did.
   std::atomic<std::int32_t> frameWhole{0};
-  std::atomic<std::int32_t> rowSpanCount{0};
+  std::atomic<std::int32_t> areaCount{0};
   std::int32_t keys[kKeySlots] = {};
-  std::int32_t rowSpans[kMaxRowSpans * 2] = {};  // first row, end row (exclusive), ...
+  // Rectangles, four words each: first row, end row, left column, right column (the ends
+  // exclusive); apart and ascending.
+  std::int32_t areas[kMaxAreas * 4] = {};
   std::uint8_t palette[16 * 3] = {};             // RGB of colour indices 0..15
   // The whole picture as colour indices, frameWidth to a row: every frame rewrites only what
   // changed, so the page can repaint any row from here at any ready frame.
@@ -56,11 +58,11 @@ struct BrowserBridge {
 // Byte offsets that bridge.js relies on.
 inline constexpr std::size_t kBridgeWords = 12;
 static_assert(sizeof(std::atomic<std::int32_t>) == 4);
-static_assert(offsetof(BrowserBridge, rowSpanCount) == (kBridgeWords - 1) * 4);
+static_assert(offsetof(BrowserBridge, areaCount) == (kBridgeWords - 1) * 4);
 static_assert(offsetof(BrowserBridge, keys) == kBridgeWords * 4);
-static_assert(offsetof(BrowserBridge, rowSpans) == (kBridgeWords + BrowserBridge::kKeySlots) * 4);
+static_assert(offsetof(BrowserBridge, areas) == (kBridgeWords + BrowserBridge::kKeySlots) * 4);
 static_assert(offsetof(BrowserBridge, palette) ==
-              (kBridgeWords + BrowserBridge::kKeySlots + BrowserBridge::kMaxRowSpans * 2) * 4);
+              (kBridgeWords + BrowserBridge::kKeySlots + BrowserBridge::kMaxAreas * 4) * 4);
 static_assert(offsetof(BrowserBridge, pixels) == offsetof(BrowserBridge, palette) + 48);
 static_assert(offsetof(BrowserBridge, overlayVersion) == offsetof(BrowserBridge, pixels) + BrowserBridge::kMaxPixels);
 static_assert(offsetof(BrowserBridge, overlay) == offsetof(BrowserBridge, overlayVersion) + 4);

@@ -1,5 +1,6 @@
-// Frame hand-over: the program copies the rows of the picture that changed into the bridge,
-// lists them, and marks the frame ready; the page paints those rows and marks it free again.
+// Frame hand-over: the program copies the pixels of the picture that changed into the bridge,
+// lists their rectangles, and marks the frame ready; the page paints those and marks it free
+// again.
 #include "frame_presenter.h"
 
 #include <cstring>
@@ -19,30 +20,37 @@ void FramePresenter::Offer(const VisiblePicture& picture, Clock::time_point now)
   if (!viewer_.Changed(picture)) return;
   if (now - lastFrame_ < kFrameInterval) return;
   if (bridge_.frameState.load() != static_cast<std::int32_t>(FrameState::kFree)) return;
-  Hand(picture);
-  lastFrame_ = now;
+  if (Hand(picture, false)) lastFrame_ = now;
 }
 
 bool FramePresenter::PresentAndWait(const VisiblePicture& picture, double timeoutMs) {
   if (!WaitForState(FrameState::kFree, timeoutMs)) return false;
-  Hand(picture);
+  Hand(picture, true);
   lastFrame_ = Clock::now();
   return WaitForState(FrameState::kFree, timeoutMs);
 }
 
-// What changed since the last frame handed: a frame with nothing new lists no rows.
-void FramePresenter::Hand(const VisiblePicture& picture) {
+// What changed since the last frame handed, found against the bridge's copy of that frame: rows
+// the display model marked that hold what they held are left out, and a frame in which no pixel
+// changed is not handed unless `evenUnchanged`. True when handed.
+bool FramePresenter::Hand(const VisiblePicture& picture, bool evenUnchanged) {
   const IndexedImage& image = picture.Image();
   if (image.pixels.size() > sizeof bridge_.pixels) throw std::length_error("picture larger than the page's frame");
   const PictureChanges changes = viewer_.Look(picture);
-  const std::vector<RowSpan> spans = FitRowSpans(changes.pixelRows, BrowserBridge::kMaxRowSpans);
-  const auto rowBytes = static_cast<std::size_t>(image.width);
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    const auto first = static_cast<std::size_t>(spans[i].first);
-    const auto end = static_cast<std::size_t>(spans[i].end);
-    std::memcpy(bridge_.pixels + first * rowBytes, image.pixels.data() + first * rowBytes, (end - first) * rowBytes);
-    bridge_.rowSpans[i * 2] = spans[i].first;
-    bridge_.rowSpans[i * 2 + 1] = spans[i].end;
+  std::vector<ChangedArea> areas;
+  if (changes.everything) {
+    std::memcpy(bridge_.pixels, image.pixels.data(), image.pixels.size());
+  } else {
+    areas = FitChangedAreas(FindChangedAreas(bridge_.pixels, image.pixels.data(), image.width, changes.pixelRows),
+                            BrowserBridge::kMaxAreas);
+    if (areas.empty() && !evenUnchanged) return false;
+    CopyAreas(image, areas);
+  }
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    bridge_.areas[i * 4] = areas[i].first;
+    bridge_.areas[i * 4 + 1] = areas[i].end;
+    bridge_.areas[i * 4 + 2] = areas[i].left;
+    bridge_.areas[i * 4 + 3] = areas[i].right;
   }
   for (std::size_t i = 0; i < picture.Palette().size(); ++i) {
     const Rgb colour = picture.Palette()[i];
@@ -53,10 +61,22 @@ void FramePresenter::Hand(const VisiblePicture& picture) {
   bridge_.frameWidth.store(image.width);
   bridge_.frameHeight.store(image.height);
   bridge_.frameWhole.store(changes.everything ? 1 : 0);
-  bridge_.rowSpanCount.store(static_cast<std::int32_t>(spans.size()));
+  bridge_.areaCount.store(static_cast<std::int32_t>(areas.size()));
   bridge_.framesPresented.fetch_add(1);
   bridge_.frameState.store(static_cast<std::int32_t>(FrameState::kReady));
   WakeWaiters(bridge_.frameState);
+  return true;
+}
+
+void FramePresenter::CopyAreas(const IndexedImage& image, const std::vector<ChangedArea>& areas) {
+  const auto rowBytes = static_cast<std::size_t>(image.width);
+  for (const ChangedArea& area : areas) {
+    const auto columns = static_cast<std::size_t>(area.right - area.left);
+    for (int row = area.first; row < area.end; ++row) {
+      const std::size_t at = static_cast<std::size_t>(row) * rowBytes + static_cast<std::size_t>(area.left);
+      std::memcpy(bridge_.pixels + at, image.pixels.data() + at, columns);
+    }
+  }
 }
 
 bool FramePresenter::WaitForState(FrameState wanted, double timeoutMs) {

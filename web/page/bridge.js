@@ -4,13 +4,13 @@
 const WORD = {
   keysWritten: 0, keysTaken: 1, frameState: 2, frameWidth: 3, frameHeight: 4,
   framesPresented: 5, keyboardReads: 6, pauseAtRead: 7, pausedAtRead: 8, closeRequested: 9,
-  frameWhole: 10, rowSpanCount: 11,
+  frameWhole: 10, areaCount: 11,
 };
 const WORD_COUNT = 12;
 const KEY_SLOTS = 64;
-const MAX_ROW_SPANS = 32;
-const ROW_SPANS_OFFSET = (WORD_COUNT + KEY_SLOTS) * 4;
-const PALETTE_OFFSET = ROW_SPANS_OFFSET + MAX_ROW_SPANS * 2 * 4;
+const MAX_AREAS = 32;
+const AREAS_OFFSET = (WORD_COUNT + KEY_SLOTS) * 4;
+const PALETTE_OFFSET = AREAS_OFFSET + MAX_AREAS * 4 * 4;
 const PIXELS_OFFSET = PALETTE_OFFSET + 16 * 3;
 const MAX_PIXELS = 720 * 480;
 const OVERLAY_VERSION_OFFSET = PIXELS_OFFSET + MAX_PIXELS;
@@ -28,7 +28,7 @@ export class Bridge {
     this.words = new Int32Array(buffer, base, WORD_COUNT + KEY_SLOTS);
     // SharedArrayBuffer itself is undefined on a page that is not cross-origin isolated.
     this.shared = typeof SharedArrayBuffer !== 'undefined' && buffer instanceof SharedArrayBuffer;
-    this.rowSpans = new Int32Array(buffer, base + ROW_SPANS_OFFSET, MAX_ROW_SPANS * 2);
+    this.areas = new Int32Array(buffer, base + AREAS_OFFSET, MAX_AREAS * 4);
     this.palette = new Uint8Array(buffer, base + PALETTE_OFFSET, 16 * 3);
     this.pixels = new Uint8Array(buffer, base + PIXELS_OFFSET, MAX_PIXELS);
     this.overlayVersion = new Int32Array(buffer, base + OVERLAY_VERSION_OFFSET, 1);
@@ -79,8 +79,8 @@ export class Bridge {
 
   // Lends the ready frame to `paint(frame)`, then frees it. The frame: its width and height, all
   // its pixels (colour indices; the buffer may be longer), its RGB palette, and what changed
-  // since the frame before: everything (`whole`), or the rows of `rowSpans`, [first, end) pairs
-  // (none: nothing).
+  // since the frame before: everything (`whole`), or the pixels of `areas`, rectangles of four
+  // numbers (first row, end row, left column, right column; the ends exclusive), none: nothing.
   paintFrame(paint) {
     if (Atomics.compareExchange(this.words, WORD.frameState, FRAME_READY, FRAME_PAINTING) !== FRAME_READY) {
       return false;
@@ -92,7 +92,7 @@ export class Bridge {
         pixels: this.pixels,
         palette: this.palette,
         whole: this.read('frameWhole') !== 0,
-        rowSpans: this.rowSpans.subarray(0, 2 * this.read('rowSpanCount')),
+        areas: this.areas.subarray(0, 4 * this.read('areaCount')),
       });
     } finally {
       this.store('frameState', FRAME_FREE);

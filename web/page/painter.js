@@ -1,6 +1,7 @@
 // Paints the program's frames (colour indices and a 16-colour palette, of any size) onto the
-// screen canvas, only the pixels that changed (each run of changed rows in one call), and sizes the canvas to the 4:3 shape of a VGA
-// monitor with sharp pixels (nearest neighbour: the browser scales the picture-sized canvas).
+// screen canvas, only the rectangles of pixels that changed (each in one call), and sizes the
+// canvas to the 4:3 shape of a VGA monitor with sharp pixels (nearest neighbour: the browser
+// scales the picture-sized canvas).
 
 const MONITOR_WIDTH = 640;
 const MONITOR_HEIGHT = 480;
@@ -36,8 +37,9 @@ export class ScreenPainter {
     if (this.image) this.putRows(0, this.height);
   }
 
-  // frame: { width, height, pixels, palette, whole, rowSpans } as the bridge lends it.
-  paint({ width, height, pixels, palette, whole, rowSpans }) {
+  // frame: { width, height, pixels, palette, whole, areas } as the bridge lends it. The program
+  // lists only the pixels that changed, so each area is converted and put without comparing.
+  paint({ width, height, pixels, palette, whole, areas }) {
     this.counts.frames += 1;
     let all = this.takePalette(palette) || whole;
     if (width !== this.width || height !== this.height || this.canvas.width !== width || this.canvas.height !== height) {
@@ -45,57 +47,15 @@ export class ScreenPainter {
       all = true;
     }
     if (all) {
-      this.paintRows(pixels, 0, height);
+      this.paintArea(pixels, 0, height, 0, width);
       return;
     }
-    for (let i = 0; i + 1 < rowSpans.length; i += 2) {
-      const first = Math.max(0, rowSpans[i]);
-      const end = Math.min(height, rowSpans[i + 1]);
-      if (first < end) this.paintChanges(pixels, first, end);
-    }
-    this.putChanged();
-  }
-
-  // Rows [first, end) converted into the picture where a pixel differs from what was painted,
-  // noting each row's changed columns: a listed row may show what it showed before.
-  paintChanges(pixels, first, end) {
-    const { rgba, colours, width, changedLeft, changedRight } = this;
-    for (let row = first; row < end; row += 1) {
-      let left = width;
-      let right = 0;
-      for (let x = 0, i = row * width; x < width; x += 1, i += 1) {
-        const colour = colours[pixels[i] & 15];
-        if (rgba[i] === colour) continue;
-        rgba[i] = colour;
-        if (x < left) left = x;
-        right = x + 1;
-      }
-      changedLeft[row] = Math.min(changedLeft[row], left);
-      changedRight[row] = Math.max(changedRight[row], right);
-    }
-  }
-
-  // Each run of rows that changed, in one call for the columns that changed in it; an unchanged
-  // row is never put. The pixel comparison costs less than the puts it saves: each carries
-  // Chromium's fixed cost.
-  putChanged() {
-    const { changedLeft, changedRight, height, width } = this;
-    for (let row = 0; row < height;) {
-      if (changedRight[row] === 0) {
-        row += 1;
-        continue;
-      }
-      const first = row;
-      let left = width;
-      let right = 0;
-      for (; row < height && changedRight[row] > 0; row += 1) {
-        left = Math.min(left, changedLeft[row]);
-        right = Math.max(right, changedRight[row]);
-        changedLeft[row] = width;
-        changedRight[row] = 0;
-      }
-      if (document.hidden) this.behind = true;
-      else this.putRect(left, first, right - left, row - first);
+    for (let i = 0; i + 3 < areas.length; i += 4) {
+      const first = Math.max(0, areas[i]);
+      const end = Math.min(height, areas[i + 1]);
+      const left = Math.max(0, areas[i + 2]);
+      const right = Math.min(width, areas[i + 3]);
+      if (first < end && left < right) this.paintArea(pixels, first, end, left, right);
     }
   }
 
@@ -107,9 +67,6 @@ export class ScreenPainter {
     this.image = new ImageData(width, height);
     this.rgba = new Uint32Array(this.image.data.buffer);
     this.rowCounts = new Uint32Array(height);
-    // Per row, the columns [left, right) changed since the last put; right 0 when none.
-    this.changedLeft = new Int32Array(height).fill(width);
-    this.changedRight = new Int32Array(height);
   }
 
   // True when the palette differs from the one the picture was painted in.
@@ -127,12 +84,15 @@ export class ScreenPainter {
     return true;
   }
 
-  // Rows [first, end) of the picture, converted to RGBA and put on the canvas in one call.
-  paintRows(pixels, first, end) {
-    const { rgba, colours } = this;
-    for (let i = first * this.width, last = end * this.width; i < last; i += 1) rgba[i] = colours[pixels[i] & 15];
+  // Rows [first, end), columns [left, right) of the picture, converted to RGBA and put on the
+  // canvas in one call (on a hidden page: put once it shows).
+  paintArea(pixels, first, end, left, right) {
+    const { rgba, colours, width } = this;
+    for (let row = first; row < end; row += 1) {
+      for (let i = row * width + left, last = row * width + right; i < last; i += 1) rgba[i] = colours[pixels[i] & 15];
+    }
     if (document.hidden) this.behind = true;
-    else this.putRows(first, end);
+    else this.putRect(left, first, right - left, end - first);
   }
 
   putRows(first, end) {
