@@ -1,11 +1,13 @@
 // Benchmark, not a test: each program's page at the period pace (VELMO_SPEED=1) against the
 // cheapest page that shows the same changes, all of headless Chromium's processes weighed (the
 // program's worker included), as cpu_bench.mjs reads them.
-// A pair: the program's page runs, and each of its frames' puts is recorded (the time, and the
-// rectangle of rows and columns the frame put); then the minimal page, a canvas of the same size,
-// context and CSS size and nothing else, replays that recording at the same times with one
-// putImageData per frame of the frame's rectangle, its pixels changed. The pairs are taken in
-// turn, each figure the median of --repeat pairs (3).
+// First each program's page runs once unmeasured and each of its frames' puts is recorded (the
+// time, and the rectangle of rows and columns the frame put). Then in each pair, side by side at
+// the same time in two browsers, each on a core of its own (the first two of this process's
+// cores, swapped every round), the program's page runs while the minimal page, a canvas of the
+// same size, context and CSS size and nothing else, replays that recording at the same times with
+// one putImageData per frame of the frame's rectangle, its pixels changed. Each figure is the
+// median of --repeat pairs (3).
 // Usage, pinned and alone on the measuring cores:
 //   flock /work/.measure.lock taskset -c 6,7 node page_floor_bench.mjs [SECONDS]
 //     [--programs=velmo1,velmo2,velmo3] [--repeat=N] [--threads] [--also=SITE,...]
@@ -13,12 +15,12 @@
 //   in each; --also runs in each pair the page of other builds of the site too, say with another
 //   painter.js, each weighed against the same minimal page; --table prints only the figures'
 //   rows, `| figure | now | floor | ratio |`, on standard output, everything else on standard error)
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { launchChromium } from './browser.mjs';
-import { cpuBelow, threadCpuBelow } from './process_cpu.mjs';
+import { cpuBelow, readProcesses, threadCpuBelow } from './process_cpu.mjs';
 import { openPage, root, siteDir } from './support.mjs';
 
 const SETTLE_MS = 2000;
@@ -33,23 +35,57 @@ const say = table ? (line) => process.stderr.write(`${line}\n`) : (line) => cons
 const sites = [siteDir, ...(options.also ? options.also.split(',') : [])];
 
 const isChromium = (command) => /chrom/i.test(command);
-const chromiumCpu = () => cpuBelow(process.pid, isChromium);
 const threadTotals = new Map();  // "program, page" -> thread -> CPU seconds over all its spans
 
-async function coresOver(milliseconds, name) {
-  const threadsBefore = 'threads' in options && threadCpuBelow(process.pid, isChromium);
-  const cpuBefore = chromiumCpu();
+// The CPU of the browser process `root` and everything below it over `milliseconds`, in cores.
+async function coresOver(milliseconds, root, name) {
+  const threadsBefore = 'threads' in options && threadCpuBelow(root, isChromium);
+  const cpuBefore = cpuBelow(root, isChromium) + (readProcesses().get(root)?.cpu ?? 0);
   const wallBefore = performance.now();
   await sleep(milliseconds);
-  const cores = (chromiumCpu() - cpuBefore) / ((performance.now() - wallBefore) / 1000);
+  const cpuAfter = cpuBelow(root, isChromium) + (readProcesses().get(root)?.cpu ?? 0);
+  const cores = (cpuAfter - cpuBefore) / ((performance.now() - wallBefore) / 1000);
   if (threadsBefore) {
     const totals = threadTotals.get(name) ?? new Map();
     threadTotals.set(name, totals);
-    for (const [thread, cpu] of threadCpuBelow(process.pid, isChromium)) {
+    for (const [thread, cpu] of threadCpuBelow(root, isChromium)) {
       totals.set(thread, (totals.get(thread) ?? 0) + cpu - (threadsBefore.get(thread) ?? 0));
     }
   }
   return cores;
+}
+
+// A browser of its own on `core`: { browser, root } with the pid of its first process, found as
+// this process's new child; its processes, and those it starts later, run on that core only.
+async function launchOn(core) {
+  const children = () => [...readProcesses()].filter(([, { parent, command }]) => parent === process.pid && isChromium(command))
+    .map(([pid]) => pid);
+  const before = new Set(children());
+  const browser = await launchChromium();
+  const root = children().find((pid) => !before.has(pid));
+  if (root === undefined) throw new Error('cannot find the browser\'s process');
+  const tree = [root, ...[...readProcesses().keys()].filter((pid) => isBelow(pid, root))];
+  for (const pid of tree) execFileSync('taskset', ['-a', '-p', '-c', String(core), String(pid)], { stdio: 'ignore' });
+  return { browser, root };
+}
+
+function isBelow(pid, root) {
+  const processes = readProcesses();
+  for (let at = processes.get(pid)?.parent ?? 0; at > 1; at = processes.get(at)?.parent ?? 0) {
+    if (at === root) return true;
+  }
+  return false;
+}
+
+// The first two cores this process may run on.
+function twoCores() {
+  const list = execFileSync('taskset', ['-c', '-p', String(process.pid)], { encoding: 'utf8' }).split(':').pop().trim();
+  const cores = list.split(',').flatMap((part) => {
+    const [from, to = from] = part.split('-').map(Number);
+    return Array.from({ length: to - from + 1 }, (_, i) => from + i);
+  });
+  if (cores.length < 2) throw new Error(`two cores needed, this process has ${list}`);
+  return cores.slice(0, 2);
 }
 
 // In the program's page, before its own scripts: every putImageData noted, those of one task
@@ -78,14 +114,16 @@ function recordPuts() {
   };
 }
 
-async function programPage(browser, serverUrl, program, name) {
+// The program's page for `seconds` after a settle, its puts recorded; with `root`, the CPU of
+// that browser over the same span.
+async function programPage({ browser, root }, serverUrl, program, name) {
   const { page } = await openPage(browser, serverUrl, { program, VELMO_SPEED: '1' },
     { prepare: (opened) => opened.addInitScript(recordPuts) });
   try {
     await page.waitForFunction(() => window.velmoPage.state()?.phase === 'running');
     await sleep(SETTLE_MS);
     await page.evaluate(() => Object.assign(window.velmoPutRecording, { on: true, start: performance.now() }));
-    const cores = await coresOver(seconds * 1000, `${program}, ${name}`);
+    const cores = root ? await coresOver(seconds * 1000, root, `${program}, ${name}`) : await sleep(seconds * 1000);
     const { frames, puts } = await page.evaluate(() => {
       window.velmoPutRecording.on = false;
       return window.velmoPutRecording;
@@ -129,14 +167,14 @@ window.replay = () => new Promise((done) => {
 </script>`;
 }
 
-async function minimalPage(browser, serverUrl, program, recording) {
+async function minimalPage({ browser, root }, serverUrl, program, recording) {
   const page = await browser.newPage({ viewport: { width: 1400, height: 1100 } });
   try {
     await page.route(`${serverUrl}floor`, (route) => route.fulfill({ contentType: 'text/html', body: floorPage(recording) }));
     await page.goto(`${serverUrl}floor`);
     await sleep(SETTLE_MS);
     page.evaluate(() => window.replay()).catch(() => {});
-    return await coresOver(seconds * 1000, `${program}, minimal page`);
+    return await coresOver(seconds * 1000, root, `${program}, minimal page`);
   } finally {
     await page.close();
   }
@@ -175,29 +213,45 @@ function median(values) {
 }
 
 const pairs = new Map(programs.map((program) => [program, []]));
-// Each program's pairs, taken in turn.
+const label = (index) => (index === 0 ? 'page' : `page ${index + 1}`);
+// Each program's recording, then its pairs, taken in turn.
 async function measurePairs() {
   const servers = await Promise.all(sites.map((site) => serveSite(site)));
-  const label = (index) => (index === 0 ? 'page' : `page ${index + 1}`);
+  const cores = twoCores();
   try {
-    for (let round = 0; round < repeat; round += 1) {
-      const browser = await launchChromium();
+    const recordings = new Map();
+    {
+      const recorder = await launchOn(cores[0]);
       try {
-        if (round === 0) {
-          say(`Headless ${browser.version()}, worker-thread build from ${sites.map((site, i) => `${site} (${label(i)})`).join(', ')}`);
-        }
+        say(`Headless ${recorder.browser.version()}, worker-thread build from ${sites.map((site, i) => `${site} (${label(i)})`).join(', ')}`);
         for (const program of programs) {
-          const pages = [];
-          for (const [index, { url }] of servers.entries()) {
-            pages.push(await within(`${program}'s ${label(index)}`, programPage(browser, url, program, label(index))));
-          }
-          const floor = await within(`${program}'s minimal page`, minimalPage(browser, servers[0].url, program, pages[0]));
-          pairs.get(program).push({ pages, floor });
-          say(`  ${program} pair ${round + 1}: ${pages.map((one, i) => `${label(i)} ${one.cores.toFixed(4)}`).join(', ')}, `
-            + `floor ${floor.toFixed(4)}`);
+          recordings.set(program, await within(`${program}'s recording`, programPage({ browser: recorder.browser }, servers[0].url, program, 'recording')));
         }
       } finally {
-        await browser.close();
+        await recorder.browser.close();
+      }
+    }
+    for (let round = 0; round < repeat; round += 1) {
+      const [pageCore, floorCore] = round % 2 === 0 ? cores : [cores[1], cores[0]];
+      const pageSide = await launchOn(pageCore);
+      const floorSide = await launchOn(floorCore);
+      try {
+        for (const program of programs) {
+          const pair = [];
+          for (const [index, { url }] of servers.entries()) {
+            const [page, floor] = await Promise.all([
+              within(`${program}'s ${label(index)}`, programPage(pageSide, url, program, label(index))),
+              within(`${program}'s minimal page`, minimalPage(floorSide, servers[0].url, program, recordings.get(program))),
+            ]);
+            pair.push({ ...page, floor });
+          }
+          pairs.get(program).push(pair);
+          say(`  ${program} pair ${round + 1} (page on core ${pageCore}): `
+            + `${pair.map((one, i) => `${label(i)} ${one.cores.toFixed(4)} / floor ${one.floor.toFixed(4)} = ${(one.cores / one.floor).toFixed(2)}`).join(', ')}`);
+        }
+      } finally {
+        await pageSide.browser.close();
+        await floorSide.browser.close();
       }
     }
   } finally {
@@ -215,21 +269,24 @@ try {
   process.exit(0);
 }
 
-say(`CPU of all of Chromium in shares of one core over ${seconds} s at VELMO_SPEED=1, medians of ${repeat}`);
-say('| program | page | minimal page | ratio | frames/s | puts a frame | rows a frame | pixels a frame |');
+say(`CPU of all of Chromium in shares of one core over ${seconds} s at VELMO_SPEED=1, medians of ${repeat} pairs`);
+say('| program | page | minimal page | ratio (median of the pairs\' ratios) | frames/s | puts a frame | rows a frame | pixels a frame |');
 say('|---|---|---|---|---|---|---|---|');
+const figures = new Map();  // program -> { page, floor, ratio } of the first site
 for (const [program, runs] of pairs) {
-  const floor = median(runs.map((run) => run.floor));
   for (const index of sites.keys()) {
-    const ofSite = runs.map((run) => run.pages[index]);
+    const ofSite = runs.map((pair) => pair[index]);
     const page = median(ofSite.map((run) => run.cores));
+    const floor = median(ofSite.map((run) => run.floor));
+    const ratio = median(ofSite.map((run) => run.cores / run.floor));
+    if (index === 0) figures.set(program, { page, floor, ratio });
     const frames = ofSite.flatMap((run) => run.frames);
     const perFrame = (value) => (frames.length > 0 ? value / frames.length : 0);
     const rows = frames.reduce((sum, frame) => sum + frame.bottom - frame.top, 0);
     const pixels = frames.reduce((sum, frame) => sum + (frame.bottom - frame.top) * (frame.right - frame.left), 0);
     const puts = ofSite.reduce((sum, run) => sum + run.puts, 0);
     say(`| ${program}${index > 0 ? ` (${label(index)})` : ''} | ${page.toFixed(4)} | ${floor.toFixed(4)} | `
-      + `${(page / floor).toFixed(2)} | ${(frames.length / runs.length / seconds).toFixed(1)} | ${perFrame(puts).toFixed(2)} | `
+      + `${ratio.toFixed(2)} | ${(frames.length / ofSite.length / seconds).toFixed(1)} | ${perFrame(puts).toFixed(2)} | `
       + `${perFrame(rows).toFixed(1)} | ${Math.round(perFrame(pixels))} |`);
   }
 }
@@ -241,9 +298,7 @@ for (const [name, totals] of threadTotals) {
 }
 
 if (table) {
-  for (const [program, runs] of pairs) {
-    const page = median(runs.map((run) => run.pages[0].cores));
-    const floor = median(runs.map((run) => run.floor));
-    console.log(`| page paced, all of Chromium, ${program} | ${page.toFixed(4)} cores | ${floor.toFixed(4)} cores | ${(page / floor).toFixed(2)} |`);
+  for (const [program, { page, floor, ratio }] of figures) {
+    console.log(`| page paced, all of Chromium, ${program} | ${page.toFixed(4)} cores | ${floor.toFixed(4)} cores | ${ratio.toFixed(2)} |`);
   }
 }
