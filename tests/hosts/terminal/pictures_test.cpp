@@ -195,6 +195,28 @@ TEST(SixelTest, EncodesEveryPixelInItsPaletteColour) {
   EXPECT_EQ(decodedHeight, height);
 }
 
+// A region of a picture scaled three times across, starting and ending inside a picture pixel:
+// the cut pixels are as wide as the region holds of them, rows repeated as the fit says.
+TEST(SixelTest, EncodesARegionCutInsideScaledPixels) {
+  const int width = 6, height = 4;  // shown 18x6: screen row y repeats picture row y * 4 / 6
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height));
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 % 16);
+  const PixelBox box{4, 1, 13, 6};  // screen columns 4..12: picture columns 1 (two of its three), 2, 3, 4 (one)
+  const std::string sixel = EncodeSixel(pixels, width, height, kStandardPalette, 3, 6, box);
+  int decodedWidth = 0, decodedHeight = 0;
+  const std::vector<std::uint8_t> decoded = DecodeSixel(sixel, decodedWidth, decodedHeight);
+  ASSERT_EQ(decodedWidth, 9);
+  ASSERT_EQ(decodedHeight, 5);
+  constexpr int kPictureRowOfScreenRow[] = {0, 0, 1, 2, 2, 3};
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      const int pictureRow = kPictureRowOfScreenRow[1 + y], pictureColumn = (4 + x) / 3;
+      EXPECT_EQ(decoded[static_cast<std::size_t>(y * 9 + x)], pixels[static_cast<std::size_t>(pictureRow * width + pictureColumn)])
+          << "screen pixel " << 4 + x << "," << 1 + y;
+    }
+  }
+}
+
 // Every pixel of the page repeated twice across and down, none lost or blended.
 TEST(SixelTest, ThePainterSendsThePageAtItsWholeNumberScaleAndOnlyChanges) {
   Display display;
