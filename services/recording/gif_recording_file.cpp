@@ -26,6 +26,8 @@ IndexedImage FrameSized() {
   return IndexedImage{kFrameWidth, kFrameHeight, std::vector<std::uint8_t>(kFramePixels, 0)};
 }
 
+long Area(const FrameRect& rect) { return static_cast<long>(rect.width) * rect.height; }
+
 // Copies `rect` of `from` into `to`, both frames.
 void CopyRect(const IndexedImage& from, const FrameRect& rect, IndexedImage& to) {
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
@@ -45,7 +47,10 @@ GifRecordingFile::GifRecordingFile(std::string path) : path_(std::move(path)) {
     beneath_ = FrameSized();
     fresh_ = FrameSized();
     page_.pixels.reserve(kFramePixels);  // more than any mode's page
-    for (FramePatch* patch : {&held_.patch, &next_, &other_}) patch->pixels.reserve(kFramePixels);
+    for (CompressedFrame* frame : {&held_.frame, &next_, &other_}) {
+      frame->patch.pixels.reserve(kFramePixels);
+      frame->codes.reserve(GifStream::CodesBound());
+    }
   } catch (const FileWriteError& error) {
     Abandon();
     throw SettingError(kRecordSetting, "cannot write " + Quoted(path_) + ": " + error.what());
@@ -101,22 +106,30 @@ GifRecordingFile::ChangedPageRows GifRecordingFile::ChangedRows(const IndexedIma
 // The new frame is painted either over the held one (what changed since it) or, the held one
 // taken away, over what that was painted on: a picture that comes and goes over a background
 // that stays, like a banner moving across the screen, then paints only where it is now, not
-// also where it was. Whichever compresses smaller is taken.
+// also where it was. Whichever compresses smaller is taken, the smaller rectangle where that
+// clearly tells.
 FrameDisposal GifRecordingFile::PlanNext(const FrameView& next, const FrameRect& changed, bool mayRestore) {
   const FrameView kept(shown_);
   if (mayRestore) {
-    const FrameRect& held = held_.patch.rect;
+    const FrameRect& held = held_.frame.patch.rect;
     const FrameRows rows{std::min(held.top, next.overRows.first), std::max(held.top + held.height, next.overRows.end)};
     const FrameView under(beneath_);
     // The same picture as beneath the held frame still needs a pixel to be a frame.
     const FrameRect restored = ChangedRect(under, next, rows).value_or(FrameRect{held.left, held.top, 1, 1});
-    MakePatch(under, next, restored, next_);
-    MakePatch(kept, next, changed, other_);
-    if (stream_->CodeBytes(next_) < stream_->CodeBytes(other_)) return FrameDisposal::kRestorePrevious;
-    std::swap(next_, other_);
-    return FrameDisposal::kKeep;
+    if (Area(restored) < Area(changed)) {
+      MakePatch(under, next, restored, next_.patch);
+      stream_->Compress(next_.patch, next_.codes);
+      // Half the rectangle or less is taken as it is; closer, both are compressed to tell.
+      if (2 * Area(restored) <= Area(changed)) return FrameDisposal::kRestorePrevious;
+      MakePatch(kept, next, changed, other_.patch);
+      stream_->Compress(other_.patch, other_.codes);
+      if (next_.codes.size() < other_.codes.size()) return FrameDisposal::kRestorePrevious;
+      std::swap(next_, other_);
+      return FrameDisposal::kKeep;
+    }
   }
-  MakePatch(kept, next, changed, next_);
+  MakePatch(kept, next, changed, next_.patch);
+  stream_->Compress(next_.patch, next_.codes);
   return FrameDisposal::kKeep;
 }
 
@@ -136,7 +149,8 @@ bool GifRecordingFile::Record(const IndexedImage& page, const std::array<Rgb, 16
         held_.restorable && start - held_.startHundredths <= GifStream::kLongestDelayHundredths;
     disposal = PlanNext(next, *changed, mayRestore);
   } else {
-    next_ = WholeFrame(fresh_);
+    next_.patch = WholeFrame(fresh_);
+    stream_->Compress(next_.patch, next_.codes);
   }
   Written([&] {
     if (started_) {
@@ -146,7 +160,7 @@ bool GifRecordingFile::Record(const IndexedImage& page, const std::array<Rgb, 16
     }
   });
   // What the viewer shows now, and what the new frame is painted on.
-  if (started_ && disposal == FrameDisposal::kKeep) CopyRect(shown_, held_.patch.rect, beneath_);
+  if (started_ && disposal == FrameDisposal::kKeep) CopyRect(shown_, held_.frame.patch.rect, beneath_);
   for (int y = rows.frame.first; y < rows.frame.end; ++y) {
     const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y) * kFrameWidth;
     std::memcpy(shown_.pixels.data() + row, fresh_.pixels.data() + row, kFrameWidth);
@@ -157,7 +171,7 @@ bool GifRecordingFile::Record(const IndexedImage& page, const std::array<Rgb, 16
   const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(rows.first) * page.width;
   const std::ptrdiff_t to = static_cast<std::ptrdiff_t>(rows.end) * page.width;
   std::copy(page.pixels.begin() + from, page.pixels.begin() + to, page_.pixels.begin() + from);
-  std::swap(held_.patch, next_);
+  std::swap(held_.frame, next_);
   held_.startHundredths = start;
   held_.restorable = started_;
   started_ = true;
@@ -169,7 +183,8 @@ long GifRecordingFile::HeldEnd(Timestamp until) const {
 }
 
 void GifRecordingFile::WriteHeld(long endHundredths, FrameDisposal disposal) {
-  stream_->PutFrame(held_.patch, static_cast<int>(endHundredths - held_.startHundredths), disposal);
+  stream_->PutFrame(held_.frame.patch, held_.frame.codes, static_cast<int>(endHundredths - held_.startHundredths),
+                    disposal);
 }
 
 void GifRecordingFile::Finish(Timestamp at) {

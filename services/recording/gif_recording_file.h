@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "display/page_image.h"
 #include "display/palette.h"
@@ -39,8 +40,13 @@ class GifRecordingFile {
  private:
   // A frame is written once the next one is known: its time on the screen ends then, and what
   // the viewer does with it afterwards is chosen to make the next one smaller.
-  struct HeldFrame {
+  // A frame and its pixels compressed.
+  struct CompressedFrame {
     FramePatch patch;
+    std::vector<std::uint8_t> codes;
+  };
+  struct HeldFrame {
+    CompressedFrame frame;
     long startHundredths = 0;
     bool restorable = false;  // the first frame has nothing beneath it to go back to
   };
@@ -77,8 +83,8 @@ class GifRecordingFile {
   IndexedImage beneath_;  // the picture the held frame was painted on
   IndexedImage fresh_;    // a new frame, in the rows where it differs from shown_
   HeldFrame held_;
-  FramePatch next_;   // the new frame, once planned
-  FramePatch other_;  // the way of painting it not taken
+  CompressedFrame next_;   // the new frame, once planned
+  CompressedFrame other_;  // the way of painting it not taken
 };
 
 }  // namespace velmo

@@ -24,15 +24,24 @@ constexpr int kDoNotDisposeCode = 1;
 constexpr std::size_t kImageOverhead = 8 + 10 + 1 + 1;
 
 std::size_t FrameBound() {
-  const std::size_t codes = LzwEncoder::BoundBytes(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
+  const std::size_t codes = GifStream::CodesBound();
   return kImageOverhead + codes + codes / kLongestSubBlock + 1;
 }
 
 }  // namespace
 
 GifStream::GifStream(ReplacementFile& file) : file_(file) {
-  codes_.resize(LzwEncoder::BoundBytes(static_cast<std::size_t>(kFrameWidth) * kFrameHeight));
+  codes_.reserve(LzwEncoder::BoundBytes(1));
   frame_.reserve(FrameBound());
+}
+
+std::size_t GifStream::CodesBound() {
+  return LzwEncoder::BoundBytes(static_cast<std::size_t>(kFrameWidth) * kFrameHeight);
+}
+
+void GifStream::Compress(const FramePatch& patch, std::vector<std::uint8_t>& codes) {
+  codes.resize(LzwEncoder::BoundBytes(patch.pixels.size()));
+  codes.resize(encoder_.Encode(patch.pixels.data(), patch.pixels.size(), patch.codeSize, codes.data()));
 }
 
 void GifStream::PutWord(int word) {
@@ -70,20 +79,26 @@ void GifStream::Begin(int width, int height, const std::array<Rgb, 16>& palette)
   Flush();
 }
 
-void GifStream::PutFrame(const FramePatch& patch, int delayHundredths, FrameDisposal disposal) {
+void GifStream::PutFrame(const FramePatch& patch, const std::vector<std::uint8_t>& codes, int delayHundredths,
+                         FrameDisposal disposal) {
   long remaining = std::max(delayHundredths, 0);
   const bool continued = remaining > kLongestDelayHundredths;
-  PutImage(patch, patch.rect, static_cast<int>(std::min<long>(remaining, kLongestDelayHundredths)),
+  PutImage(patch, patch.rect, codes.data(), codes.size(), static_cast<int>(std::min<long>(remaining, kLongestDelayHundredths)),
            continued ? FrameDisposal::kKeep : disposal);
+  if (!continued) return;
   // The continuing frames are one pixel that changes nothing: the patch's first pixel painted again.
   const FrameRect first{patch.rect.left, patch.rect.top, 1, 1};
+  codes_.resize(LzwEncoder::BoundBytes(1));
+  codes_.resize(encoder_.Encode(patch.pixels.data(), 1, patch.codeSize, codes_.data()));
   for (remaining -= kLongestDelayHundredths; remaining > 0; remaining -= kLongestDelayHundredths) {
-    PutImage(patch, first, static_cast<int>(std::min<long>(remaining, kLongestDelayHundredths)), FrameDisposal::kKeep);
+    PutImage(patch, first, codes_.data(), codes_.size(), static_cast<int>(std::min<long>(remaining, kLongestDelayHundredths)),
+             FrameDisposal::kKeep);
   }
 }
 
-// `rect` is patch.rect, or its first pixel alone.
-void GifStream::PutImage(const FramePatch& patch, const FrameRect& rect, int delayHundredths, FrameDisposal disposal) {
+// `rect` is patch.rect, or its first pixel alone; `codes` its pixels compressed.
+void GifStream::PutImage(const FramePatch& patch, const FrameRect& rect, const std::uint8_t* codes, std::size_t size,
+                         int delayHundredths, FrameDisposal disposal) {
   const int transparent = patch.transparent ? *patch.transparent : -1;
   const int disposalCode = disposal == FrameDisposal::kRestorePrevious ? kRestorePreviousCode : kDoNotDisposeCode;
   PutByte(kExtensionIntroducer);
@@ -99,23 +114,16 @@ void GifStream::PutImage(const FramePatch& patch, const FrameRect& rect, int del
   PutWord(rect.top);
   PutWord(rect.width);
   PutWord(rect.height);
-  const std::size_t pixelCount = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
-  const std::size_t size = encoder_.Encode(patch.pixels.data(), pixelCount, patch.codeSize, codes_.data());
   PutByte(0);  // no local colour table, not interlaced
 
   PutByte(patch.codeSize);
   for (std::size_t at = 0; at < size; at += kLongestSubBlock) {
     const std::size_t length = std::min<std::size_t>(kLongestSubBlock, size - at);
     PutByte(static_cast<int>(length));
-    frame_.insert(frame_.end(), codes_.begin() + static_cast<std::ptrdiff_t>(at),
-                  codes_.begin() + static_cast<std::ptrdiff_t>(at + length));
+    frame_.insert(frame_.end(), codes + at, codes + at + length);
   }
   PutByte(0);
   Flush();
-}
-
-std::size_t GifStream::CodeBytes(const FramePatch& patch) {
-  return encoder_.Encode(patch.pixels.data(), patch.pixels.size(), patch.codeSize, codes_.data());
 }
 
 void GifStream::Close() {

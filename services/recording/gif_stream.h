@@ -41,17 +41,22 @@ class GifStream {
   // The logical screen and its palette, and the loop; once, before the first frame. Throws
   // GifWriteError, as every write here does.
   void Begin(int width, int height, const std::array<Rgb, 16>& palette);
-  // One frame shown for `delayHundredths`; a longer stay than GIF can say is continued by
-  // frames that change nothing, and then the frame is kept whatever `disposal` says. Allocates
-  // nothing.
-  void PutFrame(const FramePatch& patch, int delayHundredths, FrameDisposal disposal);
+  // The most bytes Compress makes of a frame's pixels: room for them in `codes` means it
+  // allocates nothing.
+  static std::size_t CodesBound();
+  // Compresses `patch`'s pixels into `codes`, for PutFrame.
+  void Compress(const FramePatch& patch, std::vector<std::uint8_t>& codes);
+  // One frame shown for `delayHundredths`, `codes` its pixels from Compress; a longer stay than
+  // GIF can say is continued by frames that change nothing, and then the frame is kept whatever
+  // `disposal` says. Allocates nothing.
+  void PutFrame(const FramePatch& patch, const std::vector<std::uint8_t>& codes, int delayHundredths,
+                FrameDisposal disposal);
   // Writes the trailer; the file is then complete but not committed.
   void Close();
-  // The bytes of `patch`'s compressed pixels, without writing them.
-  std::size_t CodeBytes(const FramePatch& patch);
 
  private:
-  void PutImage(const FramePatch& patch, const FrameRect& rect, int delayHundredths, FrameDisposal disposal);
+  void PutImage(const FramePatch& patch, const FrameRect& rect, const std::uint8_t* codes, std::size_t size,
+                int delayHundredths, FrameDisposal disposal);
   void PutByte(int byte) { frame_.push_back(static_cast<std::uint8_t>(byte)); }
   void PutWord(int word);
   // Writes what was put together and empties the buffer.
@@ -59,7 +64,7 @@ class GifStream {
 
   ReplacementFile& file_;
   LzwEncoder encoder_;
-  std::vector<std::uint8_t> codes_;  // one image's LZW codes
+  std::vector<std::uint8_t> codes_;  // the codes of a frame's continuing pixel
   std::vector<std::uint8_t> frame_;  // the bytes of one frame as they go to the file
 };
 
