@@ -110,19 +110,20 @@ struct DiffCase {
   IndexedImage next;
   FrameRect rect;
   bool transparent = false;
+  int codeSize = 4;  // GIF's minimum code size: 2 for colours 0..3, 3 for 0..7, else 4
 };
 
 void PrintTo(const DiffCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 DiffCase OnePixel() {
-  DiffCase c{"OnePixelOpaque", Filled(16, 8, 1), Filled(16, 8, 1), {5, 3, 1, 1}, false};
+  DiffCase c{"OnePixelOpaque", Filled(16, 8, 1), Filled(16, 8, 1), {5, 3, 1, 1}, false, 4};
   Set(c.next, 5, 3, 14);
   return c;
 }
 
 // Far apart changes over a busy picture: the unchanged pixels between them go transparent.
 DiffCase FarApartOverStripes() {
-  DiffCase c{"FarApartOverStripesTransparent", Filled(16, 8, 0), {}, {1, 1, 13, 6}, true};
+  DiffCase c{"FarApartOverStripesTransparent", Filled(16, 8, 0), {}, {1, 1, 13, 6}, true, 4};
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 16; ++x) Set(c.previous, x, y, static_cast<std::uint8_t>((x + y) % 8));
   }
@@ -134,11 +135,32 @@ DiffCase FarApartOverStripes() {
 
 // The changed pixels take all 16 colours: no index is free to mean "unchanged".
 DiffCase AllColoursChanged() {
-  DiffCase c{"AllColoursChangedOpaque", Filled(16, 8, 0), Filled(16, 8, 0), {0, 2, 16, 1}, false};
+  DiffCase c{"AllColoursChangedOpaque", Filled(16, 8, 0), Filled(16, 8, 0), {0, 2, 16, 1}, false, 4};
   for (int x = 0; x < 16; ++x) {
     Set(c.previous, x, 2, static_cast<std::uint8_t>((x + 1) % 16));
     Set(c.next, x, 2, static_cast<std::uint8_t>(x));
   }
+  return c;
+}
+
+// Far apart changes to colour 2 over stripes of colours 0..3: transparent, and index 0 (no
+// changed pixel's) is the transparent one, so the patch is written 2 bits a pixel.
+DiffCase FewColoursTransparent() {
+  DiffCase c{"FewColoursTransparentTwoBits", Filled(16, 8, 0), {}, {2, 1, 10, 5}, true, 2};
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x) Set(c.previous, x, y, static_cast<std::uint8_t>((x + y) % 4));
+  }
+  c.next = c.previous;
+  Set(c.next, 2, 1, 2);  // was 3
+  Set(c.next, 11, 5, 2);  // was 0
+  return c;
+}
+
+// Changed pixels of colours 1 and 6 side by side: opaque (one run each either way), 3 bits.
+DiffCase SevenColoursOpaque() {
+  DiffCase c{"AlternatingChangesOpaqueThreeBits", Filled(16, 8, 3), Filled(16, 8, 3), {3, 2, 9, 1}, false, 3};
+  for (int x = 3; x < 12; ++x) Set(c.next, x, 2, x % 2 == 0 ? 1 : 6);
+  Set(c.next, 7, 2, 3);  // one unchanged pixel in the middle: still a run of its own written transparent
   return c;
 }
 
@@ -150,11 +172,13 @@ TEST_P(DiffTest, PatchIsTheSmallestRectangleAndTurnsPreviousIntoNext) {
   ASSERT_TRUE(patch.has_value());
   EXPECT_EQ(patch->rect, c.rect);
   EXPECT_EQ(patch->transparent.has_value(), c.transparent);
+  EXPECT_EQ(patch->codeSize, c.codeSize);
   EXPECT_EQ(patch->pixels.size(), static_cast<std::size_t>(patch->rect.width * patch->rect.height));
   EXPECT_EQ(Paint(c.previous, *patch).pixels, c.next.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, DiffTest, ::testing::Values(OnePixel(), FarApartOverStripes(), AllColoursChanged()),
+INSTANTIATE_TEST_SUITE_P(Changes, DiffTest, ::testing::Values(OnePixel(), FarApartOverStripes(), AllColoursChanged(),
+                                                           FewColoursTransparent(), SevenColoursOpaque()),
                          testing::CaseName{});
 
 TEST(DiffFrames, SamePictureIsNoFrame) {
@@ -167,6 +191,7 @@ TEST(WholeFrame, IsTheWholePictureOpaque) {
   const FramePatch patch = WholeFrame(picture);
   EXPECT_EQ(patch.rect, (FrameRect{0, 0, kFrameWidth, kFrameHeight}));
   EXPECT_FALSE(patch.transparent.has_value());
+  EXPECT_EQ(patch.codeSize, 4);  // colour 15
   EXPECT_EQ(patch.pixels, picture.pixels);
 }
 
