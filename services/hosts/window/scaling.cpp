@@ -1,5 +1,6 @@
-// Sharp scaling: axis maps computed once per size, rows converted once per change, output rows
-// copied or blended from two converted rows.
+// Sharp scaling: axis maps computed once per size; each changed source row is converted and
+// scaled straight into the target, further output rows of it copied there, blended rows mixed
+// from the two source rows they straddle.
 #include "hosts/window/scaling.h"
 
 #include <algorithm>
@@ -83,23 +84,8 @@ void SharpScaler::Configure(int sourceWidth, int sourceHeight, PixelRect output)
   output_ = output;
   across_ = SharpAxisMap(sourceWidth, output.width);
   down_ = SharpAxisMap(sourceHeight, output.height);
-  scaledRows_.assign(static_cast<std::size_t>(sourceHeight) * static_cast<std::size_t>(output.width), 0);
-}
-
-void SharpScaler::ConvertRows(const IndexedImage& image, const std::array<std::uint32_t, 16>& colours,
-                              RowSpan rows) {
-  const auto width = static_cast<std::size_t>(output_.width);
-  for (int y = rows.first; y < rows.end; ++y) {
-    const std::uint8_t* source = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
-    std::uint32_t* scaled = scaledRows_.data() + static_cast<std::size_t>(y) * width;
-    // Most neighbours have the same colour (a letter's background, a filled area): no blend.
-    for (std::size_t x = 0; x < width; ++x) {
-      const AxisSample& sample = across_[x];
-      const std::uint8_t first = source[sample.first] & 0x0F;
-      const std::uint8_t second = source[sample.second] & 0x0F;
-      scaled[x] = first == second ? colours[first] : BlendPixels(colours[first], colours[second], sample.weight);
-    }
-  }
+  const bool whole = sourceWidth > 0 && output.width % sourceWidth == 0;
+  wholeFactorAcross_ = whole ? output.width / sourceWidth : 0;
 }
 
 RowSpan SharpScaler::OutputRowsFor(RowSpan rows) const {
@@ -109,20 +95,63 @@ RowSpan SharpScaler::OutputRowsFor(RowSpan rows) const {
   return {static_cast<int>(begin - down_.begin()), static_cast<int>(end - down_.begin())};
 }
 
-void SharpScaler::WriteRows(RowSpan rows, std::uint32_t* target, int pitchPixels) const {
-  const auto width = static_cast<std::size_t>(output_.width);
+// At a whole factor each source pixel is repeated (the common case: 640 or 720 columns doubled);
+// otherwise most neighbours still have the same colour (a letter's background, a filled area)
+// and need no blend.
+void SharpScaler::ScaleRowAcross(const std::uint8_t* source, const std::array<std::uint32_t, 16>& colours,
+                                 std::uint32_t* out) const {
+  if (wholeFactorAcross_ > 0) {
+    const int sourceWidth = output_.width / wholeFactorAcross_;
+    for (int x = 0; x < sourceWidth; ++x) {
+      const std::uint32_t colour = colours[source[x] & 0x0F];
+      for (int i = 0; i < wholeFactorAcross_; ++i) *out++ = colour;
+    }
+    return;
+  }
+  for (const AxisSample& sample : across_) {
+    const std::uint8_t first = source[sample.first] & 0x0F;
+    const std::uint8_t second = source[sample.second] & 0x0F;
+    *out++ = first == second ? colours[first] : BlendPixels(colours[first], colours[second], sample.weight);
+  }
+}
+
+void SharpScaler::BlendRowsAcross(const std::uint8_t* upper, const std::uint8_t* lower, std::uint32_t weight,
+                                  const std::array<std::uint32_t, 16>& colours, std::uint32_t* out) const {
+  const auto across = [&](const std::uint8_t* source, const AxisSample& sample) {
+    const std::uint8_t first = source[sample.first] & 0x0F;
+    const std::uint8_t second = source[sample.second] & 0x0F;
+    return first == second ? colours[first] : BlendPixels(colours[first], colours[second], sample.weight);
+  };
+  for (const AxisSample& sample : across_) {
+    const std::uint32_t a = across(upper, sample);
+    const std::uint32_t b = across(lower, sample);
+    *out++ = a == b ? a : BlendPixels(a, b, weight);
+  }
+}
+
+void SharpScaler::WriteRows(const IndexedImage& image, const std::array<std::uint32_t, 16>& colours, RowSpan rows,
+                            std::uint32_t* target, int pitchPixels) const {
+  const auto sourceRow = [&](int y) {
+    return image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
+  };
+  const std::size_t rowBytes = static_cast<std::size_t>(output_.width) * sizeof(std::uint32_t);
+  const std::uint32_t* above = nullptr;  // the row just written, when it shows one source row as it is
+  int aboveSource = -1;
   for (int o = rows.first; o < rows.end; ++o) {
     const AxisSample& sample = down_[static_cast<std::size_t>(o)];
     std::uint32_t* out = target + static_cast<std::ptrdiff_t>(output_.y + o) * pitchPixels + output_.x;
-    const std::uint32_t* first = scaledRows_.data() + static_cast<std::size_t>(sample.first) * width;
-    if (sample.weight == 0) {
-      std::memcpy(out, first, width * sizeof(std::uint32_t));
+    if (sample.weight != 0) {
+      BlendRowsAcross(sourceRow(sample.first), sourceRow(sample.second), sample.weight, colours, out);
+      aboveSource = -1;
       continue;
     }
-    const std::uint32_t* second = scaledRows_.data() + static_cast<std::size_t>(sample.second) * width;
-    for (std::size_t x = 0; x < width; ++x) {
-      out[x] = first[x] == second[x] ? first[x] : BlendPixels(first[x], second[x], sample.weight);
+    if (sample.first == aboveSource) {
+      std::memcpy(out, above, rowBytes);
+    } else {
+      ScaleRowAcross(sourceRow(sample.first), colours, out);
     }
+    above = out;
+    aboveSource = sample.first;
   }
 }
 

@@ -49,20 +49,25 @@ class SharpScaler {
   void Configure(int sourceWidth, int sourceHeight, PixelRect output);
   [[nodiscard]] const PixelRect& Output() const { return output_; }
 
-  // Converts source rows `rows` of `image` to pixel values and scales them across; the palette
-  // is converted only here, for the rows that changed.
-  void ConvertRows(const IndexedImage& image, const std::array<std::uint32_t, 16>& colours, RowSpan rows);
   // The output rows (from the top of the output rectangle) that depend on source rows `rows`.
   [[nodiscard]] RowSpan OutputRowsFor(RowSpan rows) const;
-  // Writes output rows `rows` into a 32-bit target whose row pitch is `pitchPixels`; the target
-  // holds the whole drawable, the output rectangle at its place.
-  void WriteRows(RowSpan rows, std::uint32_t* target, int pitchPixels) const;
+  // Writes output rows `rows` of `image` into a 32-bit target whose row pitch is `pitchPixels`;
+  // the target holds the whole drawable, the output rectangle at its place. The palette indices
+  // become `colours` on the way, in one pass into the target; an output row showing the same
+  // source row as the one above it is a copy of that row.
+  void WriteRows(const IndexedImage& image, const std::array<std::uint32_t, 16>& colours, RowSpan rows,
+                 std::uint32_t* target, int pitchPixels) const;
 
  private:
+  void ScaleRowAcross(const std::uint8_t* source, const std::array<std::uint32_t, 16>& colours,
+                      std::uint32_t* out) const;
+  void BlendRowsAcross(const std::uint8_t* upper, const std::uint8_t* lower, std::uint32_t weight,
+                       const std::array<std::uint32_t, 16>& colours, std::uint32_t* out) const;
+
   PixelRect output_;
   std::vector<AxisSample> across_;
   std::vector<AxisSample> down_;
-  std::vector<std::uint32_t> scaledRows_;  // every source row, scaled across
+  int wholeFactorAcross_ = 0;  // k when each source column is exactly k output columns, else 0
 };
 
 }  // namespace velmo

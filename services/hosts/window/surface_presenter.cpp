@@ -81,10 +81,9 @@ void SurfacePresenter::Present(const VisiblePicture& frame, const std::vector<Ro
 }
 
 void SurfacePresenter::PresentEverything(SDL_Surface* surface, const VisiblePicture& frame) {
-  scaler_.ConvertRows(frame.Image(), colours_, {0, frameHeight_});
   SDL_Surface* target = standIn_ ? standIn_.get() : surface;
   SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-  WriteOutputRows(surface, {0, scaler_.Output().height});
+  WriteOutputRows(surface, frame, {0, scaler_.Output().height});
   if (standIn_) SDL_BlitSurface(standIn_.get(), nullptr, surface, nullptr);
   BlitOverlay(overlay_.Boxes(surface->w, surface->h), surface, nullptr);
   SDL_UpdateWindowSurface(window_);
@@ -94,7 +93,6 @@ void SurfacePresenter::PresentRows(SDL_Surface* surface, const VisiblePicture& f
   const PixelRect& output = scaler_.Output();
   rects_.clear();
   for (const RowSpan& rows : changed) {
-    scaler_.ConvertRows(frame.Image(), colours_, rows);
     RowSpan out = scaler_.OutputRowsFor(rows);
     if (out.first >= out.end) continue;
     if (!rects_.empty() && rects_.back().y + rects_.back().h >= output.y + out.first) {
@@ -104,19 +102,21 @@ void SurfacePresenter::PresentRows(SDL_Surface* surface, const VisiblePicture& f
     } else {
       rects_.push_back(SDL_Rect{output.x, output.y + out.first, output.width, out.end - out.first});
     }
-    if (out.first < out.end) WriteOutputRows(surface, out);
+    if (out.first < out.end) WriteOutputRows(surface, frame, out);
   }
+  // Nothing to send (changed rows that no output row shows): no round trip to the server.
+  if (rects_.empty()) return;
   if (standIn_) {
     for (SDL_Rect rect : rects_) SDL_BlitSurface(standIn_.get(), &rect, surface, &rect);
   }
-  if (!overlay_.Empty() && !rects_.empty()) BlitOverlay(overlay_.Boxes(surface->w, surface->h), surface, &rects_);
+  if (!overlay_.Empty()) BlitOverlay(overlay_.Boxes(surface->w, surface->h), surface, &rects_);
   SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
-void SurfacePresenter::WriteOutputRows(SDL_Surface* surface, RowSpan rows) {
+void SurfacePresenter::WriteOutputRows(SDL_Surface* surface, const VisiblePicture& frame, RowSpan rows) {
   SDL_Surface* target = standIn_ ? standIn_.get() : surface;
   const SurfaceLock lock(target);
-  scaler_.WriteRows(rows, Pixels(target), PitchPixels(target));
+  scaler_.WriteRows(frame.Image(), colours_, rows, Pixels(target), PitchPixels(target));
 }
 
 }  // namespace velmo

@@ -26,8 +26,9 @@ class SurfacePresenter : public WindowPresenter {
   void Configure(SDL_Surface* surface, const VisiblePicture& frame);
   void PresentEverything(SDL_Surface* surface, const VisiblePicture& frame);
   void PresentRows(SDL_Surface* surface, const VisiblePicture& frame, const std::vector<RowSpan>& changed);
-  // Writes output rows into the drawing target and, through the stand-in, into the window.
-  void WriteOutputRows(SDL_Surface* surface, RowSpan rows);
+  // Scales output rows of `frame` straight into the drawing target: the window's surface, or
+  // the stand-in that is then copied into it.
+  void WriteOutputRows(SDL_Surface* surface, const VisiblePicture& frame, RowSpan rows);
 
   SDL_Window* window_;
   const SDL_Surface* configuredSurface_ = nullptr;

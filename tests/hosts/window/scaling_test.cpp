@@ -135,9 +135,8 @@ TEST(SharpScalerTest, WritesTheScaledPictureIntoItsRectangleOnly) {
   for (std::uint32_t i = 0; i < 16; ++i) colours[i] = 0x10101U * i;
   SharpScaler scaler;
   scaler.Configure(2, 2, PixelRect{1, 0, 4, 4});
-  scaler.ConvertRows(image, colours, {0, 2});
   std::vector<std::uint32_t> target(6 * 4, 0xDEADU);
-  scaler.WriteRows({0, 4}, target.data(), 6);
+  scaler.WriteRows(image, colours, {0, 4}, target.data(), 6);
   const std::vector<std::uint32_t> expected{
       0xDEADU, colours[1], colours[1], colours[2], colours[2], 0xDEADU,
       0xDEADU, colours[1], colours[1], colours[2], colours[2], 0xDEADU,
@@ -145,6 +144,47 @@ TEST(SharpScalerTest, WritesTheScaledPictureIntoItsRectangleOnly) {
       0xDEADU, colours[3], colours[3], colours[4], colours[4], 0xDEADU,
   };
   EXPECT_EQ(target, expected);
+}
+
+// 2x2 onto 3x3: the middle column and the middle row each straddle two source pixels half and
+// half. Colours 0 (black) and 0xFF8040 mixed by halves give 0x7F4020; that with 0xFF8040, 0xBF6030.
+TEST(SharpScalerTest, BlendsTheRowsAndColumnsThatStraddleTwoSourcePixels) {
+  IndexedImage image{2, 2, {1, 2, 3, 3}};
+  std::array<std::uint32_t, 16> colours{};
+  colours[1] = 0x000000U;
+  colours[2] = 0xFF8040U;
+  colours[3] = 0xFF8040U;
+  SharpScaler scaler;
+  scaler.Configure(2, 2, PixelRect{0, 1, 3, 3});
+  std::vector<std::uint32_t> target(3 * 5, 0xDEADU);
+  scaler.WriteRows(image, colours, {0, 3}, target.data(), 3);
+  const std::vector<std::uint32_t> expected{
+      0xDEADU,   0xDEADU,   0xDEADU,
+      0x000000U, 0x7F4020U, 0xFF8040U,
+      0x7F4020U, 0xBF6030U, 0xFF8040U,
+      0xFF8040U, 0xFF8040U, 0xFF8040U,
+      0xDEADU,   0xDEADU,   0xDEADU,
+  };
+  EXPECT_EQ(target, expected);
+}
+
+// Rows written in two calls, the second starting inside a source row's run of output rows, as
+// when changed spans meet: every row comes out as in one pass.
+TEST(SharpScalerTest, WritesARowRunResumedMidwayLikeAWholePass) {
+  IndexedImage image{2, 2, {1, 2, 3, 4}};
+  std::array<std::uint32_t, 16> colours{};
+  for (std::uint32_t i = 0; i < 16; ++i) colours[i] = 0x10101U * i;
+  SharpScaler scaler;
+  scaler.Configure(2, 2, PixelRect{0, 0, 6, 6});
+  std::vector<std::uint32_t> target(6 * 6, 0xDEADU);
+  scaler.WriteRows(image, colours, {0, 2}, target.data(), 6);
+  scaler.WriteRows(image, colours, {2, 6}, target.data(), 6);
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      const std::uint32_t index = static_cast<std::uint32_t>((y / 3) * 2 + x / 3 + 1);
+      EXPECT_EQ(target[static_cast<std::size_t>(y * 6 + x)], colours[index]) << "at " << x << "," << y;
+    }
+  }
 }
 
 TEST(SharpScalerTest, MapsChangedSourceRowsToTheOutputRowsShowingThem) {
