@@ -2,6 +2,8 @@
 // that must have passed since the clock was started.
 #include "machine/clock.h"
 
+#include <algorithm>
+
 namespace velmo {
 
 void MachineClock::Start(RealClock::time_point now) {
@@ -16,13 +18,19 @@ MachineClock::RealClock::time_point MachineClock::RealTimeOf(EmulatedDuration em
 }
 
 std::optional<MachineClock::RealClock::time_point> MachineClock::WakeUpTime(RealClock::time_point now) {
+  return WakeUpTimeAhead(now, EmulatedDuration{0}, elapsed_);
+}
+
+std::optional<MachineClock::RealClock::time_point> MachineClock::WakeUpTimeAhead(RealClock::time_point now,
+                                                                                 EmulatedDuration slack,
+                                                                                 EmulatedDuration wakeAt) {
   if (!speed_.paced) return std::nullopt;
   if (!startReal_) {
     Start(now);
     return std::nullopt;
   }
+  if (RealTimeOf(elapsed_ - slack) > now) return RealTimeOf(std::max(wakeAt, elapsed_));
   const RealClock::time_point due = RealTimeOf(elapsed_);
-  if (due > now) return due;
   if (now - due > kResyncLag) Start(now);
   return std::nullopt;
 }

@@ -60,6 +60,11 @@ class MachineClock {
   // emulated time, or nullopt when there is nothing to wait for (unpaced, or not ahead). More
   // than kResyncLag behind, the clock is started afresh at `now` instead of racing to catch up.
   [[nodiscard]] std::optional<RealClock::time_point> WakeUpTime(RealClock::time_point now);
+  // The same, looser: nothing to wait for while the emulated time is at most `slack` ahead of
+  // real time; beyond it, the real time of `wakeAt` (at or after the emulated time so far), so
+  // that one sleep covers what lies up to there.
+  [[nodiscard]] std::optional<RealClock::time_point> WakeUpTimeAhead(RealClock::time_point now, EmulatedDuration slack,
+                                                                     EmulatedDuration wakeAt);
 
  private:
   [[nodiscard]] RealClock::time_point RealTimeOf(EmulatedDuration emulated) const;

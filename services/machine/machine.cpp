@@ -1,6 +1,7 @@
 // Keyboard reads, snapshots, the error ending and the end of a program.
 #include "machine/machine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,10 @@ namespace {
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 constexpr const char* kSnapshotSetting = "VELMO_SNAP";
 constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
+// How far a keyboard read lets the emulated time run ahead of real time before it sleeps: more
+// than the time between two pictures of the programs that read between them (velmo1's steps,
+// 25 ms), short enough for a key to be taken at once to the eye.
+constexpr EmulatedDuration kReadSlack = std::chrono::milliseconds(50);
 
 std::string PaddedProgramName(const std::string& name) {
   std::string padded = name;
@@ -114,6 +119,24 @@ void Machine::Pace() {
   if (const auto wakeUp = clock.WakeUpTime(host_->Now())) host_->SleepUntil(*wakeUp);
 }
 
+// Where pictures are shown, a run wakes once a shown frame: the refresh that changed the picture
+// sleeps up to its time, and the reads between such refreshes (many a frame for some programs)
+// go on without a sleep while the emulated time is less than kReadSlack ahead. A run that reads
+// with nothing new to show sleeps once it is that far ahead, up to the next refresh, so that the
+// next refresh, should it change the picture, needs no wake-up of its own; a key then waits
+// that long at most.
+// Without pictures shown (headless), every read catches up.
+void Machine::PaceRead() {
+  if (!host_->ShowsPictures()) {
+    Pace();
+    return;
+  }
+  if (controls.Changes() != controlsSeen_) [[unlikely]] HonourControls();
+  if (!clock.PaceSpeed().paced) return;
+  const EmulatedDuration nextRefresh = std::min(clock.AlarmTime(), clock.Elapsed() + kReadSlack);
+  if (const auto wakeUp = clock.WakeUpTimeAhead(host_->Now(), kReadSlack, nextRefresh)) host_->SleepUntil(*wakeUp);
+}
+
 void Machine::HonourControls() {
   while (controls.Changes() != controlsSeen_) {
     controlsSeen_ = controls.Changes();
@@ -154,8 +177,7 @@ void Machine::WaitWhilePaused() {
 // The picture is not shown here: the monitor shows it at its refreshes, wherever the program is.
 void Machine::BeginKeyboardRead() {
   clock.Charge(kOperationCosts.keyboardRead);
-  Pace();
-  readSinceRefresh_ = true;
+  PaceRead();
   EndIfRequested();
   ++keyboardReads_;
   TakeSnapshots(false);
@@ -174,21 +196,18 @@ void Machine::ShowHostNow() {
 void Machine::RefreshAlarm(void* machine, EmulatedDuration at) { static_cast<Machine*>(machine)->Refresh(at); }
 
 // A charge may cross several refreshes (a mode set, a page cleared); the picture cannot change
-// between them, so it is shown once, at the first. Paced, real time is caught up only where the
-// picture changed and no keyboard read has paced since the refresh before: a program that reads
-// often keeps its wake-ups to its reads (a picture then comes at most a refresh early), one that
-// draws for long between reads is seen drawing at its period speed.
+// between them, so it is shown once, at the first. Paced, real time is caught up where the picture
+// changed, so each new picture is shown at its time, and a long drawing is seen at its period
+// speed; the keyboard reads between (PaceRead) leave the wake-ups to these refreshes.
 // The look for an end is taken whoever looks, so a run's steps are the same on every host.
 void Machine::Refresh(EmulatedDuration at) {
   ArmNextRefresh();
-  const bool readSince = readSinceRefresh_;
-  readSinceRefresh_ = false;
   if (ending_) return;
   if (!AnyoneLooks()) {
     EndIfRequested();
     return;
   }
-  if (UpdatePicture(at) && host_->ShowsPictures() && !readSince) Pace();
+  if (UpdatePicture(at) && host_->ShowsPictures()) Pace();
   EndIfRequested();
   PresentPicture(at);
 }

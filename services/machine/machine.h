@@ -99,6 +99,9 @@ class Machine {
   void FinishObservers();
   // Sleeps while the emulated time is ahead of real time × speed, and while paused.
   void Pace();
+  // At a keyboard read: sleeps only once the emulated time is well ahead, and then up to the
+  // next refresh; paused, waits as Pace does.
+  void PaceRead();
   // A control was used: the clock takes the speed asked for, and a pause is waited out.
   [[gnu::cold, gnu::noinline]] void HonourControls();
   // Shows the picture and reads the keyboard (keys go to the buffer as typed ahead), the
@@ -141,7 +144,6 @@ class Machine {
   VisiblePicture picture_;
   std::vector<std::unique_ptr<PictureObserver>> observers_;
   std::uint64_t shownVersion_ = 0;  // the picture's version at the last refresh
-  bool readSinceRefresh_ = false;   // a keyboard read paced since the last refresh
   std::vector<SnapshotRequest> snapshots_;
   std::optional<long> fixedClockHundredths_;
   std::optional<long> advancingClockHundredths_;  // the time of day when the machine clock was 0

@@ -207,13 +207,59 @@ PacedShows RunPacedOnShowingHost(void (*routine)()) {
   return counted;
 }
 
-// A program that reads between its drawings is paced at its reads alone: a refresh after a read
-// shows without a wake-up of its own. Only the two refreshes before the first read sleep.
-TEST(MachineRefresh, ReadsBetweenTheDrawingsKeepTheWakeUpsToTheReads) {
+// A program that reads between its drawings wakes once a shown picture: each refresh that
+// changed the picture sleeps up to its time, and the reads between, less than the read slack
+// (50 ms) ahead of real time, do not sleep.
+TEST(MachineRefresh, ReadsBetweenTheDrawingsLeaveTheWakeUpsToTheShownPictures) {
   const PacedShows counted = RunPacedOnShowingHost(FillsAndReads);
   // Refreshes at 14.29 ms (in the mode set), then at 33.3 to 116.7 ms, one inside each fill.
   EXPECT_EQ(counted.shows, 1 + 6);
-  EXPECT_EQ(counted.sleeps, 2 + 6) << "the reads' sleeps and the two refreshes' before the first read";
+  EXPECT_EQ(counted.sleeps, 1 + 6) << "one sleep for each picture shown, none at the reads";
+}
+
+void ReadsWithNothingDrawn() {
+  SetScreenMode(12);
+  for (int i = 0; i < 200; ++i) {
+    for (int j = 0; j < 100; ++j) EmptyLoopIteration();  // 2.3 ms
+    PollKey();
+  }
+}
+
+// A program that reads with nothing new to show sleeps at a read once it is more than 50 ms ahead
+// of real time, and then up to the next refresh (mode 12's at ceil(k x 1 s / 60)), so that a
+// picture drawn after it would be shown without a wake-up of its own.
+TEST(MachineRefresh, ReadsWithNothingNewSleepOnceFarAheadUntilTheNextRefresh) {
+  Settings settings;
+  settings.speed = Speed::Times(1);
+  auto host = std::make_unique<ShowingHost>();
+  ShowingHost& seen = *host;
+  Machine machine("test", std::move(host), settings);
+  MachineBinding binding(machine);
+  const Host::Clock::time_point start = seen.Now();
+  ReadsWithNothingDrawn();
+  // The test's clock moves only at sleeps: each sleep starts at the real time the last one woke.
+  int sleeps = 0;
+  std::chrono::nanoseconds woke{0};
+  for (const ShowingHost::Event& event : seen.events) {
+    if (event.kind != ShowingHost::Kind::kSleep) continue;
+    const auto real = std::chrono::duration_cast<std::chrono::nanoseconds>(event.real - start);
+    if (real == event.elapsed) {  // the mode set's pictures, each shown at its time
+      woke = real;
+      continue;
+    }
+    ++sleeps;
+    const long long refresh = (real.count() * 60 + 500'000'000LL) / 1'000'000'000LL;
+    EXPECT_EQ(real.count(), (refresh * 1'000'000'000LL + 59) / 60) << "sleep " << sleeps << " wakes at a refresh";
+    EXPECT_GT(event.elapsed - woke, std::chrono::milliseconds(50)) << "sleep " << sleeps << " before 50 ms ahead";
+    EXPECT_LE(event.elapsed - woke, std::chrono::milliseconds(50) + std::chrono::microseconds(2'300 + 60))
+        << "sleep " << sleeps << " not at the first read past 50 ms ahead";
+    EXPECT_GE(real, event.elapsed) << "sleep " << sleeps << " wakes before the machine clock";
+    EXPECT_LT(real - event.elapsed, std::chrono::nanoseconds(1'000'000'000 / 60 + 1)) << "sleep " << sleeps << " past the next refresh";
+    woke = real;
+  }
+  // 30 ms of mode set and 472 ms of reads, a sleep every 50 to 69 ms.
+  EXPECT_GE(sleeps, 6);
+  EXPECT_LE(sleeps, 10);
 }
 
 // Paced, a drawing between reads is seen drawn at its period speed: at each refresh that changed

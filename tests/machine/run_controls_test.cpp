@@ -86,6 +86,7 @@ struct ReadSeen {
 
 // A host with the test's clock (a sleep moves it on at once, a wait for a key by 20 ms) that
 // uses a control at the reads of its plan and, while paused, resumes after `pauseWaits` waits.
+// It shows no pictures, so each keyboard read catches real time up exactly, the pace read there.
 class ControlledHost : public Host {
  public:
   using Plan = std::map<long, std::function<void(RunControls&)>>;
@@ -112,6 +113,7 @@ class ControlledHost : public Host {
     return true;
   }
   void Close() override {}
+  [[nodiscard]] bool ShowsPictures() const override { return false; }
   [[nodiscard]] Clock::time_point Now() const override { return now_; }
   void SleepUntil(Clock::time_point wakeUp) override {
     sleeps.push_back(wakeUp);
