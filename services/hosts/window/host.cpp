@@ -1,5 +1,6 @@
-// The window host: events pumped at keyboard reads (once a shown frame's interval at most),
-// presents paced at 70 a second, the render path measured once when the window opens.
+// The window host: events read once a shown frame, just before its present (and at keyboard
+// reads when no frame is shown for longer), presents at most one a refresh, the render path
+// chosen once when the window opens.
 #include "hosts/window/host.h"
 
 #include <unistd.h>
@@ -132,8 +133,13 @@ void WindowHost::Show(const VisiblePicture& picture) {
   TakeScreenshots(picture);
   const Clock::time_point now = Now();
   if (now - lastPresent_ < kPresentInterval) return;
+  const bool changed = viewer_.Changed(picture);
+  // The frame's one read of the events, before its present, so that an expose or a resize is
+  // drawn in it; the keyboard reads that follow it find the events read.
+  if (changed && now - lastPump_ >= kPresentInterval) PumpEventsAt(now);
+  if (lost_) return;
   if (OverlayChanged()) redrawAll_ = true;
-  if (!viewer_.Changed(picture) && !redrawAll_) return;
+  if (!changed && !redrawAll_) return;
   lastPresent_ = now;
   const PictureChanges changes = viewer_.Look(picture);
   presenter_->Present(picture, changes.pixelRows, redrawAll_ || changes.everything);
@@ -144,10 +150,7 @@ void WindowHost::CollectKeys(KeyQueue& queue, long) {
   if (!window_ || lost_) return;
   const StuckDisplayWatch::Call call(watch_.get());
   const Clock::time_point now = Now();
-  if (now - lastPump_ >= kPumpInterval) {
-    lastPump_ = now;
-    PumpEvents();
-  }
+  if (now - lastPump_ >= kPumpInterval) PumpEventsAt(now);
   for (std::string& key : arrived_) queue.Push(std::move(key));
   arrived_.clear();
 }
@@ -167,6 +170,11 @@ bool WindowHost::WaitForKey() {
   }
   lastPump_ = Now();
   return true;
+}
+
+void WindowHost::PumpEventsAt(Clock::time_point now) {
+  lastPump_ = now;
+  PumpEvents();
 }
 
 void WindowHost::PumpEvents() {

@@ -31,8 +31,8 @@ class WindowHost : public Host {
 
   // Opens the window; throws SettingError naming VELMO_HOST when it cannot.
   void Open(const std::string& programName) override;
-  // Presents at most 70 times a second, only when the picture changed; never waits for the
-  // display's refresh.
+  // Presents at most once a refresh, only when the picture changed, the events read just
+  // before; never waits for the display's refresh.
   void Show(const VisiblePicture& picture) override;
   void CollectKeys(KeyQueue& queue, long readNumber) override;
   // Waits up to a short slice for an event, keeping the window responsive.
@@ -54,6 +54,7 @@ class WindowHost : public Host {
   WindowHost(std::unique_ptr<SdlVideo> video, RenderPath path);
   void CreateWindow(const std::string& title);
   void PumpEvents();
+  void PumpEventsAt(Clock::time_point now);
   void Lose();
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& event);

@@ -43,9 +43,9 @@ class WindowControls : public ::testing::Test {
     event.key.keysym.mod = modifiers;
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
   }
-  // Past the host's 2 ms between looks at the window's events.
+  // Past the host's one look at the window's events a refresh (1/70 s).
   std::vector<std::string> Collect() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
     KeyQueue queue;
     host_->CollectKeys(queue, 1);
     std::vector<std::string> keys;
