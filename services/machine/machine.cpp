@@ -131,7 +131,7 @@ void Machine::PaceRead() {
     Pace();
     return;
   }
-  if (controls.Changes() != controlsSeen_) [[unlikely]] HonourControls();
+  if (controlsSeen_ != controls.Changes()) [[unlikely]] HonourControls();
   if (!clock.PaceSpeed().paced) return;
   const EmulatedDuration nextRefresh = std::min(clock.AlarmTime(), clock.Elapsed() + kReadSlack);
   if (const auto wakeUp = clock.WakeUpTimeAhead(host_->Now(), kReadSlack, nextRefresh)) host_->SleepUntil(*wakeUp);

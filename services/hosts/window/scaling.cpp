@@ -12,6 +12,12 @@ namespace {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
+// Mixes two rows already in the target into `out`.
+void MixRows(const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t weight, std::uint32_t* out,
+             std::size_t width) {
+  for (std::size_t x = 0; x < width; ++x) out[x] = upper[x] == lower[x] ? upper[x] : BlendPixels(upper[x], lower[x], weight);
+}
+
 }  // namespace
 
 PixelRect FitFourByThree(int width, int height) {
@@ -84,8 +90,18 @@ void SharpScaler::Configure(int sourceWidth, int sourceHeight, PixelRect output)
   output_ = output;
   across_ = SharpAxisMap(sourceWidth, output.width);
   down_ = SharpAxisMap(sourceHeight, output.height);
-  const bool whole = sourceWidth > 0 && output.width % sourceWidth == 0;
-  wholeFactorAcross_ = whole ? output.width / sourceWidth : 0;
+  runs_.clear();
+  for (const AxisSample& sample : across_) {
+    if (runs_.empty() || runs_.back().source != sample.first || runs_.back().weight != 0) {
+      runs_.push_back(AcrossRun{sample.first, sample.first, 0, 0});
+    }
+    if (sample.weight == 0) {
+      ++runs_.back().plain;
+    } else {
+      runs_.back().second = sample.second;
+      runs_.back().weight = sample.weight;
+    }
+  }
 }
 
 RowSpan SharpScaler::OutputRowsFor(RowSpan rows) const {
@@ -95,23 +111,18 @@ RowSpan SharpScaler::OutputRowsFor(RowSpan rows) const {
   return {static_cast<int>(begin - down_.begin()), static_cast<int>(end - down_.begin())};
 }
 
-// At a whole factor each source pixel is repeated (the common case: 640 or 720 columns doubled);
-// otherwise most neighbours still have the same colour (a letter's background, a filled area)
-// and need no blend.
+// Each source pixel's colour is looked up once and repeated over its output pixels; most
+// neighbours have the same colour (a letter's background, a filled area), so the pixel between
+// two seldom needs a blend.
 void SharpScaler::ScaleRowAcross(const std::uint8_t* source, const std::array<std::uint32_t, 16>& colours,
                                  std::uint32_t* out) const {
-  if (wholeFactorAcross_ > 0) {
-    const int sourceWidth = output_.width / wholeFactorAcross_;
-    for (int x = 0; x < sourceWidth; ++x) {
-      const std::uint32_t colour = colours[source[x] & 0x0F];
-      for (int i = 0; i < wholeFactorAcross_; ++i) *out++ = colour;
-    }
-    return;
-  }
-  for (const AxisSample& sample : across_) {
-    const std::uint8_t first = source[sample.first] & 0x0F;
-    const std::uint8_t second = source[sample.second] & 0x0F;
-    *out++ = first == second ? colours[first] : BlendPixels(colours[first], colours[second], sample.weight);
+  for (const AcrossRun& run : runs_) {
+    const std::uint8_t first = source[run.source] & 0x0F;
+    const std::uint32_t colour = colours[first];
+    for (int i = 0; i < run.plain; ++i) *out++ = colour;
+    if (run.weight == 0) continue;
+    const std::uint8_t second = source[run.second] & 0x0F;
+    *out++ = first == second ? colour : BlendPixels(colour, colours[second], run.weight);
   }
 }
 
@@ -129,29 +140,38 @@ void SharpScaler::BlendRowsAcross(const std::uint8_t* upper, const std::uint8_t*
   }
 }
 
+// A row that straddles two source rows is mixed from the row above, when that shows the upper
+// one, and the row below, written first, when that shows the lower one: each source row is
+// converted once however it is scaled.
 void SharpScaler::WriteRows(const IndexedImage& image, const std::array<std::uint32_t, 16>& colours, RowSpan rows,
                             std::uint32_t* target, int pitchPixels) const {
   const auto sourceRow = [&](int y) {
     return image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
   };
-  const std::size_t rowBytes = static_cast<std::size_t>(output_.width) * sizeof(std::uint32_t);
-  const std::uint32_t* above = nullptr;  // the row just written, when it shows one source row as it is
-  int aboveSource = -1;
+  const auto width = static_cast<std::size_t>(output_.width);
+  int aboveSource = -1;  // the source row the row above shows as it is; -1: none, or a mix
   for (int o = rows.first; o < rows.end; ++o) {
     const AxisSample& sample = down_[static_cast<std::size_t>(o)];
     std::uint32_t* out = target + static_cast<std::ptrdiff_t>(output_.y + o) * pitchPixels + output_.x;
-    if (sample.weight != 0) {
-      BlendRowsAcross(sourceRow(sample.first), sourceRow(sample.second), sample.weight, colours, out);
-      aboveSource = -1;
+    if (sample.weight == 0) {
+      if (sample.first == aboveSource) {
+        std::memcpy(out, out - pitchPixels, width * sizeof(std::uint32_t));
+      } else {
+        ScaleRowAcross(sourceRow(sample.first), colours, out);
+      }
+      aboveSource = sample.first;
       continue;
     }
-    if (sample.first == aboveSource) {
-      std::memcpy(out, above, rowBytes);
-    } else {
-      ScaleRowAcross(sourceRow(sample.first), colours, out);
+    const AxisSample* below = o + 1 < rows.end ? &down_[static_cast<std::size_t>(o + 1)] : nullptr;
+    if (aboveSource == sample.first && below != nullptr && below->weight == 0 && below->first == sample.second) {
+      ScaleRowAcross(sourceRow(sample.second), colours, out + pitchPixels);
+      MixRows(out - pitchPixels, out + pitchPixels, sample.weight, out, width);
+      aboveSource = sample.second;
+      ++o;  // the row below is written
+      continue;
     }
-    above = out;
-    aboveSource = sample.first;
+    BlendRowsAcross(sourceRow(sample.first), sourceRow(sample.second), sample.weight, colours, out);
+    aboveSource = -1;
   }
 }
 

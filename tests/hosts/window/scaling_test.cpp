@@ -168,21 +168,24 @@ TEST(SharpScalerTest, BlendsTheRowsAndColumnsThatStraddleTwoSourcePixels) {
   EXPECT_EQ(target, expected);
 }
 
-// Rows written in two calls, the second starting inside a source row's run of output rows, as
-// when changed spans meet: every row comes out as in one pass.
-TEST(SharpScalerTest, WritesARowRunResumedMidwayLikeAWholePass) {
-  IndexedImage image{2, 2, {1, 2, 3, 4}};
+// Rows written in pieces, as changed spans that meet are, the pieces starting inside a source
+// row's run of output rows or at a row that straddles two: every row comes out as in one pass
+// (whose values the tests above hold).
+TEST(SharpScalerTest, WritesRowsInPiecesAsInOnePass) {
+  IndexedImage image{3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}};
   std::array<std::uint32_t, 16> colours{};
-  for (std::uint32_t i = 0; i < 16; ++i) colours[i] = 0x10101U * i;
-  SharpScaler scaler;
-  scaler.Configure(2, 2, PixelRect{0, 0, 6, 6});
-  std::vector<std::uint32_t> target(6 * 6, 0xDEADU);
-  scaler.WriteRows(image, colours, {0, 2}, target.data(), 6);
-  scaler.WriteRows(image, colours, {2, 6}, target.data(), 6);
-  for (int y = 0; y < 6; ++y) {
-    for (int x = 0; x < 6; ++x) {
-      const std::uint32_t index = static_cast<std::uint32_t>((y / 3) * 2 + x / 3 + 1);
-      EXPECT_EQ(target[static_cast<std::size_t>(y * 6 + x)], colours[index]) << "at " << x << "," << y;
+  for (std::uint32_t i = 0; i < 16; ++i) colours[i] = 0x0F0B07U * i;
+  for (const PixelRect output : {PixelRect{0, 0, 9, 9}, PixelRect{0, 0, 7, 7}, PixelRect{0, 0, 8, 5}}) {
+    SharpScaler scaler;
+    scaler.Configure(3, 3, output);
+    std::vector<std::uint32_t> whole(static_cast<std::size_t>(output.width * output.height), 0);
+    scaler.WriteRows(image, colours, {0, output.height}, whole.data(), output.width);
+    for (int split = 1; split < output.height; ++split) {
+      std::vector<std::uint32_t> pieces(whole.size(), 0);
+      scaler.WriteRows(image, colours, {0, split}, pieces.data(), output.width);
+      scaler.WriteRows(image, colours, {split, split + 1}, pieces.data(), output.width);
+      scaler.WriteRows(image, colours, {split + 1, output.height}, pieces.data(), output.width);
+      EXPECT_EQ(pieces, whole) << output.width << "x" << output.height << " split at row " << split;
     }
   }
 }

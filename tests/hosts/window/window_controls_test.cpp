@@ -102,6 +102,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Speed::Times(1)}),
     testing::CaseName());
 
+// A shown frame reads the window's events just before its present, so a key typed before it is
+// there for the keyboard read that follows, though the last look was less than a refresh ago.
+TEST_F(WindowControls, AFrameShownReadsTheEventsForTheReadAfterIt) {
+  Display display;
+  VisiblePicture picture;
+  display.SetMode(*FindMode(12));
+  Show(testing::PictureOf(picture, display));
+  Collect();
+  std::this_thread::sleep_for(std::chrono::milliseconds(11));  // a present's interval, not a look's
+  PushKey(SDLK_F8, KMOD_NONE);
+  display.FillRect(0, 0, 9, 9, 2);
+  host_->Show(testing::PictureOf(picture, display));
+  KeyQueue queue;
+  host_->CollectKeys(queue, 2);
+  ASSERT_FALSE(queue.Empty()) << "the key typed before the frame was not read with it";
+  EXPECT_EQ(queue.Take(), std::string("\0\x42", 2));
+}
+
 // The help box lies over the middle of the picture and the status line over its top; once the
 // help is closed the picture under it comes back, and the display itself never changed.
 TEST_F(WindowControls, TheOverlayIsDrawnOverThePictureAndLeavesItAsItWas) {
