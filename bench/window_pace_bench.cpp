@@ -2,9 +2,9 @@
 // program (bench/floors/window_floor.cpp --replay) that presents the same rectangles at the same
 // times through the same surface path, in a window of the same size and pixel format. A first
 // run of each program, with the present probe preloaded, writes the trace of its presents; then
-// in each of three rounds the program and the floor replaying that trace run at once, each with
-// an Xvfb of its own, the program and its server on the first core this benchmark may use, the
-// floor and its server on the second. Over the same span of wall time, past the start, each
+// in each of five rounds the program and the floor replaying that trace run at once, each with
+// an Xvfb of its own and on a core of its own (with its server) of the two this benchmark may
+// use, the cores swapped from round to round. Over the same span of wall time, past the start, each
 // process's CPU time (the scheduler's, in nanoseconds, every thread) and the program's and the
 // floor's wake-ups (voluntary context switches) are read from /proc. Medians of the rounds.
 // Run it pinned to two cores under the measurement lock:
@@ -35,7 +35,7 @@
 namespace velmo::bench {
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr auto kSettle = std::chrono::seconds(2);
 constexpr auto kSpan = std::chrono::seconds(10);
 // The floor starts after the program's first present and replays from its own: the trace must
@@ -49,7 +49,7 @@ long long MonotonicNs() {
   return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 
-// The CPUs this benchmark may use; the program's side takes the first, the floor's the second.
+// The CPUs this benchmark may use; the program's side and the floor's each take one of the first two.
 std::vector<int> AllowedCpus() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -248,11 +248,11 @@ Running StartSide(const std::vector<std::string>& arguments, std::map<std::strin
 }
 
 Round MeasureRound(const std::string& program, const std::string& directory, const std::string& trace,
-                   const std::vector<int>& cpus) {
+                   int programCpu, int floorCpu) {
   Running shown = StartSide({std::string(VELMO_BIN_DIR) + "/" + program}, ProgramEnvironment({}), directory,
-                            directory + "/first-present", cpus.front());
+                            directory + "/first-present", programCpu);
   Running floor = StartSide({std::string(VELMO_FLOORS_DIR) + "/velmo-window-floor", "--replay", trace},
-                            {{"LD_PRELOAD", Probe()}}, directory, directory + "/floor-first-present", cpus.back());
+                            {{"LD_PRELOAD", Probe()}}, directory, directory + "/floor-first-present", floorCpu);
   std::this_thread::sleep_for(kSettle);
   Running shownBefore = shown, floorBefore = floor;
   const long long start = MonotonicNs();
@@ -286,7 +286,12 @@ const Measured& Measure(const std::string& program) {
   const double settle = std::chrono::duration<double>(kSettle).count();
   result.framesPerSecond = PresentsBetween(trace, settle, settle + std::chrono::duration<double>(kSpan).count()) /
                            std::chrono::duration<double>(kSpan).count();
-  for (int i = 0; i < kRounds; ++i) result.rounds.push_back(MeasureRound(program, directory, trace, cpus));
+  const int first = cpus.front();
+  const int second = cpus.size() > 1 ? cpus[1] : first;
+  for (int i = 0; i < kRounds; ++i) {
+    const bool swapped = i % 2 == 1;
+    result.rounds.push_back(MeasureRound(program, directory, trace, swapped ? second : first, swapped ? first : second));
+  }
   return measured.emplace(program, std::move(result)).first->second;
 }
 

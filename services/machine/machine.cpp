@@ -122,8 +122,9 @@ void Machine::Pace() {
 // Where pictures are shown, a run wakes once a shown frame: the refresh that changed the picture
 // sleeps up to its time, and the reads between such refreshes (many a frame for some programs)
 // go on without a sleep while the emulated time is less than kReadSlack ahead. A run that reads
-// with nothing new to show sleeps once it is that far ahead, up to the next refresh, so that the
-// next refresh, should it change the picture, needs no wake-up of its own; a key then waits
+// with nothing new to show sleeps once it is that far ahead, up to the next refresh, so that a
+// picture that comes at that refresh or the one after needs no wake-up of its own (a program
+// that draws its frame after one read of the keyboard wakes once a frame); a key then waits
 // that long at most.
 // Without pictures shown (headless), every read catches up.
 void Machine::PaceRead() {
@@ -134,7 +135,20 @@ void Machine::PaceRead() {
   if (controlsSeen_ != controls.Changes()) [[unlikely]] HonourControls();
   if (!clock.PaceSpeed().paced) return;
   const EmulatedDuration nextRefresh = std::min(clock.AlarmTime(), clock.Elapsed() + kReadSlack);
-  if (const auto wakeUp = clock.WakeUpTimeAhead(host_->Now(), kReadSlack, nextRefresh)) host_->SleepUntil(*wakeUp);
+  if (const auto wakeUp = clock.WakeUpTimeAhead(host_->Now(), kReadSlack, nextRefresh)) {
+    host_->SleepUntil(*wakeUp);
+    readCaughtUpTo_ = nextRefresh;
+  }
+}
+
+// A read's sleep caught real time up to the refresh before `at`, or to `at` itself: that
+// wake-up serves this refresh's picture too (at most a refresh early), once.
+bool Machine::ReadCaughtUpFor(EmulatedDuration at) {
+  if (!readCaughtUpTo_) return false;
+  const EmulatedDuration caughtUp = *readCaughtUpTo_;
+  readCaughtUpTo_.reset();
+  const EmulatedDuration refreshPeriod{(1'000'000'000 + RefreshRateHz(display.Mode()) - 1) / RefreshRateHz(display.Mode())};
+  return at - caughtUp <= refreshPeriod;
 }
 
 void Machine::HonourControls() {
@@ -198,7 +212,8 @@ void Machine::RefreshAlarm(void* machine, EmulatedDuration at) { static_cast<Mac
 // A charge may cross several refreshes (a mode set, a page cleared); the picture cannot change
 // between them, so it is shown once, at the first. Paced, real time is caught up where the picture
 // changed, so each new picture is shown at its time, and a long drawing is seen at its period
-// speed; the keyboard reads between (PaceRead) leave the wake-ups to these refreshes.
+// speed; the keyboard reads between (PaceRead) leave the wake-ups to these refreshes, and where
+// one did sleep, the next picture within a refresh of it needs no wake-up of its own.
 // The look for an end is taken whoever looks, so a run's steps are the same on every host.
 void Machine::Refresh(EmulatedDuration at) {
   ArmNextRefresh();
@@ -207,7 +222,7 @@ void Machine::Refresh(EmulatedDuration at) {
     EndIfRequested();
     return;
   }
-  if (UpdatePicture(at) && host_->ShowsPictures()) Pace();
+  if (UpdatePicture(at) && host_->ShowsPictures() && !ReadCaughtUpFor(at)) Pace();
   EndIfRequested();
   PresentPicture(at);
 }

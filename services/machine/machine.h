@@ -102,6 +102,8 @@ class Machine {
   // At a keyboard read: sleeps only once the emulated time is well ahead, and then up to the
   // next refresh; paused, waits as Pace does.
   void PaceRead();
+  // Whether a read's sleep just before serves the refresh at `at` (then forgotten).
+  bool ReadCaughtUpFor(EmulatedDuration at);
   // A control was used: the clock takes the speed asked for, and a pause is waited out.
   [[gnu::cold, gnu::noinline]] void HonourControls();
   // Shows the picture and reads the keyboard (keys go to the buffer as typed ahead), the
@@ -144,6 +146,7 @@ class Machine {
   VisiblePicture picture_;
   std::vector<std::unique_ptr<PictureObserver>> observers_;
   std::uint64_t shownVersion_ = 0;  // the picture's version at the last refresh
+  std::optional<EmulatedDuration> readCaughtUpTo_;  // where the last read's sleep caught real time up to
   std::vector<SnapshotRequest> snapshots_;
   std::optional<long> fixedClockHundredths_;
   std::optional<long> advancingClockHundredths_;  // the time of day when the machine clock was 0

@@ -142,14 +142,17 @@ TEST(MachineRefresh, YearsIntoARunTheBlinkKeepsItsPhase) {
 class ShowingHost : public Host {
  public:
   void Open(const std::string&) override {}
-  void Show(const VisiblePicture&) override { events.push_back({Kind::kShow, CurrentMachine().clock.Elapsed(), now_}); }
+  void Show(const VisiblePicture& picture) override {
+    const std::uint8_t topLeft = picture.Image().pixels.empty() ? 0 : picture.Image().pixels[0];
+    events.push_back({Kind::kShow, CurrentMachine().clock.Elapsed(), now_, topLeft});
+  }
   void CollectKeys(KeyQueue&, long) override {}
   bool WaitForKey() override { return true; }
   void Close() override {}
   [[nodiscard]] Clock::time_point Now() const override { return now_; }
   void SleepUntil(Clock::time_point wakeUp) override {
     now_ = wakeUp;
-    events.push_back({Kind::kSleep, CurrentMachine().clock.Elapsed(), now_});
+    events.push_back({Kind::kSleep, CurrentMachine().clock.Elapsed(), now_, 0});
   }
 
   enum class Kind { kShow, kSleep };
@@ -157,6 +160,7 @@ class ShowingHost : public Host {
     Kind kind;
     EmulatedDuration elapsed;
     Clock::time_point real;
+    std::uint8_t topLeft;  // the picture's first pixel, for a show
   };
   std::vector<Event> events;
 
@@ -260,6 +264,57 @@ TEST(MachineRefresh, ReadsWithNothingNewSleepOnceFarAheadUntilTheNextRefresh) {
   // 30 ms of mode set and 472 ms of reads, a sleep every 50 to 69 ms.
   EXPECT_GE(sleeps, 6);
   EXPECT_LE(sleeps, 10);
+}
+
+void ReadsThenDraws() {
+  SetScreenMode(12);
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4000; ++j) EmptyLoopIteration();  // 92 ms, nothing drawn
+    PollKey();
+    if (i % 2 == 1) {
+      for (int j = 0; j < 2000; ++j) EmptyLoopIteration();  // 46 ms: the frame comes refreshes later
+    }
+    FillBox(0, 0, 639, 479, static_cast<Int16>(1 + i));  // 16.35 ms, seen at the refresh after it
+  }
+  for (int j = 0; j < 1000; ++j) EmptyLoopIteration();  // 23 ms: the last fill is seen too
+}
+
+// A program that draws its frame after one read, far ahead of real time there, wakes once a
+// frame: the read sleeps up to the next refresh, and the frame's picture at that refresh or the
+// next is shown without a sleep of its own, at most a refresh early; a frame that comes later
+// than that (every other one here) sleeps for itself.
+TEST(MachineRefresh, AFrameDrawnAfterAReadThatSleptNeedsNoWakeUpOfItsOwn) {
+  Settings settings;
+  settings.speed = Speed::Times(1);
+  auto host = std::make_unique<ShowingHost>();
+  ShowingHost& seen = *host;
+  Machine machine("test", std::move(host), settings);
+  MachineBinding binding(machine);
+  const Host::Clock::time_point start = seen.Now();
+  ReadsThenDraws();
+  int sleepsAfterTheModeSet = 0;
+  int fillsShown = 0;
+  std::uint8_t shown = 0;
+  const EmulatedDuration period{1'000'000'000 / 60 + 1};
+  for (std::size_t i = 0; i < seen.events.size(); ++i) {
+    const ShowingHost::Event& event = seen.events[i];
+    if (event.elapsed < std::chrono::milliseconds(60)) continue;  // the mode set and its first pictures
+    if (event.kind == ShowingHost::Kind::kSleep) {
+      ++sleepsAfterTheModeSet;
+      continue;
+    }
+    if (event.topLeft == shown) continue;  // nothing new
+    shown = event.topLeft;
+    ++fillsShown;
+    // The refresh shown: mode 12's last before the machine clock, at ceil(k x 1 s / 60).
+    const long long k = event.elapsed.count() * 60 / 1'000'000'000LL;
+    const EmulatedDuration refresh{(k * 1'000'000'000LL + 59) / 60};
+    const auto real = std::chrono::duration_cast<std::chrono::nanoseconds>(event.real - start);
+    EXPECT_LE(refresh - real, period) << "show " << i << " more than a refresh early";
+    EXPECT_GE(event.elapsed - real, EmulatedDuration{0}) << "show " << i << " later than the machine clock";
+  }
+  EXPECT_EQ(fillsShown, 4);
+  EXPECT_EQ(sleepsAfterTheModeSet, 4 + 2) << "one wake-up a frame, at its read, and one for each late frame";
 }
 
 // Paced, a drawing between reads is seen drawn at its period speed: at each refresh that changed

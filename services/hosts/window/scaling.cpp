@@ -142,14 +142,20 @@ void SharpScaler::BlendRowsAcross(const std::uint8_t* upper, const std::uint8_t*
 
 // A row that straddles two source rows is mixed from the row above, when that shows the upper
 // one, and the row below, written first, when that shows the lower one: each source row is
-// converted once however it is scaled.
+// converted once however it is scaled. Where the row above `rows` is known to show the picture,
+// it is mixed from too; the row below is written for the mix even when it lies past `rows`.
 void SharpScaler::WriteRows(const IndexedImage& image, const std::array<std::uint32_t, 16>& colours, RowSpan rows,
-                            std::uint32_t* target, int pitchPixels) const {
+                            std::uint32_t* target, int pitchPixels, bool neighboursShown) const {
   const auto sourceRow = [&](int y) {
     return image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
   };
   const auto width = static_cast<std::size_t>(output_.width);
-  int aboveSource = -1;  // the source row the row above shows as it is; -1: none, or a mix
+  const int outputRows = static_cast<int>(down_.size());
+  // The source row the row above shows as it is; -1: none, or a mix.
+  int aboveSource = -1;
+  if (neighboursShown && rows.first > 0 && down_[static_cast<std::size_t>(rows.first - 1)].weight == 0) {
+    aboveSource = down_[static_cast<std::size_t>(rows.first - 1)].first;
+  }
   for (int o = rows.first; o < rows.end; ++o) {
     const AxisSample& sample = down_[static_cast<std::size_t>(o)];
     std::uint32_t* out = target + static_cast<std::ptrdiff_t>(output_.y + o) * pitchPixels + output_.x;
@@ -162,7 +168,7 @@ void SharpScaler::WriteRows(const IndexedImage& image, const std::array<std::uin
       aboveSource = sample.first;
       continue;
     }
-    const AxisSample* below = o + 1 < rows.end ? &down_[static_cast<std::size_t>(o + 1)] : nullptr;
+    const AxisSample* below = o + 1 < outputRows ? &down_[static_cast<std::size_t>(o + 1)] : nullptr;
     if (aboveSource == sample.first && below != nullptr && below->weight == 0 && below->first == sample.second) {
       ScaleRowAcross(sourceRow(sample.second), colours, out + pitchPixels);
       MixRows(out - pitchPixels, out + pitchPixels, sample.weight, out, width);

@@ -54,9 +54,12 @@ class SharpScaler {
   // Writes output rows `rows` of `image` into a 32-bit target whose row pitch is `pitchPixels`;
   // the target holds the whole drawable, the output rectangle at its place. The palette indices
   // become `colours` on the way, in one pass into the target; an output row showing the same
-  // source row as the one above it is a copy of that row.
+  // source row as the one above it is a copy of that row. A last row that straddles into the
+  // row below writes that one too, as the picture has it. `neighboursShown`: the target's row
+  // just above `rows` shows the picture as this scaler wrote it (nothing drawn over it), so a
+  // first row straddling into it is mixed from it.
   void WriteRows(const IndexedImage& image, const std::array<std::uint32_t, 16>& colours, RowSpan rows,
-                 std::uint32_t* target, int pitchPixels) const;
+                 std::uint32_t* target, int pitchPixels, bool neighboursShown = false) const;
 
  private:
   // Output pixels of one row, in order: `plain` of source pixel `source`, then, when `weight` is

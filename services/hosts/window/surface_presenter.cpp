@@ -116,7 +116,9 @@ void SurfacePresenter::PresentRows(SDL_Surface* surface, const VisiblePicture& f
 void SurfacePresenter::WriteOutputRows(SDL_Surface* surface, const VisiblePicture& frame, RowSpan rows) {
   SDL_Surface* target = standIn_ ? standIn_.get() : surface;
   const SurfaceLock lock(target);
-  scaler_.WriteRows(frame.Image(), colours_, rows, Pixels(target), PitchPixels(target));
+  // The overlay is drawn into the window's surface, never into the stand-in.
+  const bool neighboursShown = standIn_ || overlay_.Empty();
+  scaler_.WriteRows(frame.Image(), colours_, rows, Pixels(target), PitchPixels(target), neighboursShown);
 }
 
 }  // namespace velmo

@@ -186,6 +186,11 @@ TEST(SharpScalerTest, WritesRowsInPiecesAsInOnePass) {
       scaler.WriteRows(image, colours, {split, split + 1}, pieces.data(), output.width);
       scaler.WriteRows(image, colours, {split + 1, output.height}, pieces.data(), output.width);
       EXPECT_EQ(pieces, whole) << output.width << "x" << output.height << " split at row " << split;
+      // Rows from `split` on written again over junk, the rows above showing the picture.
+      std::vector<std::uint32_t> again = whole;
+      std::fill(again.begin() + split * output.width, again.end(), 0xDEADU);
+      scaler.WriteRows(image, colours, {split, output.height}, again.data(), output.width, true);
+      EXPECT_EQ(again, whole) << output.width << "x" << output.height << " again from row " << split;
     }
   }
 }
