@@ -90,18 +90,8 @@ void SharpScaler::Configure(int sourceWidth, int sourceHeight, PixelRect output)
   output_ = output;
   across_ = SharpAxisMap(sourceWidth, output.width);
   down_ = SharpAxisMap(sourceHeight, output.height);
-  runs_.clear();
-  for (const AxisSample& sample : across_) {
-    if (runs_.empty() || runs_.back().source != sample.first || runs_.back().weight != 0) {
-      runs_.push_back(AcrossRun{sample.first, sample.first, 0, 0});
-    }
-    if (sample.weight == 0) {
-      ++runs_.back().plain;
-    } else {
-      runs_.back().second = sample.second;
-      runs_.back().weight = sample.weight;
-    }
-  }
+  const bool whole = sourceWidth > 0 && output.width % sourceWidth == 0;
+  wholeFactorAcross_ = whole ? output.width / sourceWidth : 0;
 }
 
 RowSpan SharpScaler::OutputRowsFor(RowSpan rows) const {
@@ -111,18 +101,28 @@ RowSpan SharpScaler::OutputRowsFor(RowSpan rows) const {
   return {static_cast<int>(begin - down_.begin()), static_cast<int>(end - down_.begin())};
 }
 
-// Each source pixel's colour is looked up once and repeated over its output pixels; most
-// neighbours have the same colour (a letter's background, a filled area), so the pixel between
-// two seldom needs a blend.
+// At a whole factor each source pixel is repeated (640 columns doubled, the common case);
+// otherwise most neighbours still have the same colour (a letter's background, a filled area)
+// and need no blend.
 void SharpScaler::ScaleRowAcross(const std::uint8_t* source, const std::array<std::uint32_t, 16>& colours,
                                  std::uint32_t* out) const {
-  for (const AcrossRun& run : runs_) {
-    const std::uint8_t first = source[run.source] & 0x0F;
-    const std::uint32_t colour = colours[first];
-    for (int i = 0; i < run.plain; ++i) *out++ = colour;
-    if (run.weight == 0) continue;
-    const std::uint8_t second = source[run.second] & 0x0F;
-    *out++ = first == second ? colour : BlendPixels(colour, colours[second], run.weight);
+  if (wholeFactorAcross_ == 2) {
+    const int sourceWidth = output_.width / 2;
+    for (int x = 0; x < sourceWidth; ++x) out[2 * x] = out[2 * x + 1] = colours[source[x] & 0x0F];
+    return;
+  }
+  if (wholeFactorAcross_ > 0) {
+    const int sourceWidth = output_.width / wholeFactorAcross_;
+    for (int x = 0; x < sourceWidth; ++x) {
+      const std::uint32_t colour = colours[source[x] & 0x0F];
+      for (int i = 0; i < wholeFactorAcross_; ++i) *out++ = colour;
+    }
+    return;
+  }
+  for (const AxisSample& sample : across_) {
+    const std::uint8_t first = source[sample.first] & 0x0F;
+    const std::uint8_t second = source[sample.second] & 0x0F;
+    *out++ = first == second ? colours[first] : BlendPixels(colours[first], colours[second], sample.weight);
   }
 }
 

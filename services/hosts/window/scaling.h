@@ -62,14 +62,6 @@ class SharpScaler {
                  std::uint32_t* target, int pitchPixels, bool neighboursShown = false) const;
 
  private:
-  // Output pixels of one row, in order: `plain` of source pixel `source`, then, when `weight` is
-  // not 0, one that blends it towards `second`.
-  struct AcrossRun {
-    int source = 0;
-    int second = 0;
-    int plain = 0;
-    std::uint32_t weight = 0;
-  };
   void ScaleRowAcross(const std::uint8_t* source, const std::array<std::uint32_t, 16>& colours,
                       std::uint32_t* out) const;
   void BlendRowsAcross(const std::uint8_t* upper, const std::uint8_t* lower, std::uint32_t weight,
@@ -77,8 +69,8 @@ class SharpScaler {
 
   PixelRect output_;
   std::vector<AxisSample> across_;
-  std::vector<AcrossRun> runs_;  // across_ in runs, for the one pass along a row
   std::vector<AxisSample> down_;
+  int wholeFactorAcross_ = 0;  // k when each source column is exactly k output columns, else 0
 };
 
 }  // namespace velmo

@@ -128,9 +128,9 @@ TEST(BlendPixelsTest, MixesEveryChannelByTheWeight) {
   EXPECT_EQ(BlendPixels(0xFF000000U, 0x00FF8040U, 128), 0x7F7F4020U);
 }
 
-// A 2x2 picture, colours 1 2 / 3 4, onto a 4:3 drawable with bars.
+// A 2x2 picture, colours 1 2 / 3 12, onto a 4:3 drawable with bars.
 TEST(SharpScalerTest, WritesTheScaledPictureIntoItsRectangleOnly) {
-  IndexedImage image{2, 2, {1, 2, 3, 4}};
+  IndexedImage image{2, 2, {1, 2, 3, 12}};
   std::array<std::uint32_t, 16> colours{};
   for (std::uint32_t i = 0; i < 16; ++i) colours[i] = 0x10101U * i;
   SharpScaler scaler;
@@ -140,8 +140,8 @@ TEST(SharpScalerTest, WritesTheScaledPictureIntoItsRectangleOnly) {
   const std::vector<std::uint32_t> expected{
       0xDEADU, colours[1], colours[1], colours[2], colours[2], 0xDEADU,
       0xDEADU, colours[1], colours[1], colours[2], colours[2], 0xDEADU,
-      0xDEADU, colours[3], colours[3], colours[4], colours[4], 0xDEADU,
-      0xDEADU, colours[3], colours[3], colours[4], colours[4], 0xDEADU,
+      0xDEADU, colours[3], colours[3], colours[12], colours[12], 0xDEADU,
+      0xDEADU, colours[3], colours[3], colours[12], colours[12], 0xDEADU,
   };
   EXPECT_EQ(target, expected);
 }
