@@ -1,6 +1,7 @@
-// The string table is a trie in one flat array: children_[code * kAlphabet + pixel] is the code of
-// that string followed by `pixel`. No longer string has code 0 (the codes below the clear code
-// are the single pixels), so 0 there means none.
+// The string table is a trie in one flat array: children_[code << codeSize | pixel] is the code of
+// that string followed by `pixel` (rows of 2^codeSize, so that fewer bits a pixel keep the table
+// smaller in the cache). No longer string has code 0 (the codes below the clear code are the
+// single pixels), so 0 there means none.
 #include "recording/gif_lzw.h"
 
 #include <algorithm>
@@ -61,11 +62,12 @@ std::size_t LzwEncoder::BoundBytes(std::size_t count) {
 void LzwEncoder::Reset(int codeSize) {
   for (const std::uint32_t slot : filled_) children_[slot] = 0;
   filled_.clear();
+  codeSize_ = codeSize;
   nextCode_ = (1 << codeSize) + 2;
 }
 
 void LzwEncoder::AddString(int prefix, int pixel) {
-  const auto slot = static_cast<std::uint32_t>(prefix * kAlphabet + pixel);
+  const auto slot = static_cast<std::uint32_t>(prefix << codeSize_ | pixel);
   children_[slot] = static_cast<std::uint16_t>(nextCode_++);
   filled_.push_back(slot);
 }
@@ -74,7 +76,7 @@ LzwEncoder::Match LzwEncoder::LongestFrom(const std::uint8_t* pixels, std::size_
   int code = pixels[at];
   std::size_t end = at + 1;
   for (; end < count; ++end) {
-    const int child = children_[static_cast<std::size_t>(code * kAlphabet + pixels[end])];
+    const int child = children_[static_cast<std::size_t>(code << codeSize_ | pixels[end])];
     if (child == 0) break;
     code = child;
   }

@@ -32,8 +32,9 @@ class LzwEncoder {
   // The string of `prefix` and `pixel`, numbered next as the decoder numbers it.
   void AddString(int prefix, int pixel);
 
-  std::vector<std::uint16_t> children_;  // code x pixel: the longer string's code, 0 for none
+  std::vector<std::uint16_t> children_;  // code and pixel: the longer string's code, 0 for none
   std::vector<std::uint32_t> filled_;    // the entries of children_ set since the last reset
+  int codeSize_ = kLargestCodeSize;
   int nextCode_ = 0;
 };
 

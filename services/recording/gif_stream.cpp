@@ -23,6 +23,9 @@ constexpr int kDoNotDisposeCode = 1;
 // image besides its codes and their sub-block lengths.
 constexpr std::size_t kImageOverhead = 8 + 10 + 1 + 1;
 
+// Frames are gathered and written this much at a time, not a write for each.
+constexpr std::size_t kBatchBytes = 64 * 1024;
+
 std::size_t FrameBound() {
   const std::size_t codes = GifStream::CodesBound();
   return kImageOverhead + codes + codes / kLongestSubBlock + 1;
@@ -32,7 +35,7 @@ std::size_t FrameBound() {
 
 GifStream::GifStream(ReplacementFile& file) : file_(file) {
   codes_.reserve(LzwEncoder::BoundBytes(1));
-  frame_.reserve(FrameBound());
+  frame_.reserve(kBatchBytes + FrameBound());
 }
 
 std::size_t GifStream::CodesBound() {
@@ -123,7 +126,7 @@ void GifStream::PutImage(const FramePatch& patch, const FrameRect& rect, const s
     frame_.insert(frame_.end(), codes + at, codes + at + length);
   }
   PutByte(0);
-  Flush();
+  if (frame_.size() >= kBatchBytes) Flush();
 }
 
 void GifStream::Close() {

@@ -1,6 +1,6 @@
 // An animated GIF written frame by frame: one 16-colour palette, looping for ever, each frame a
-// patch painted over the picture before it with its time on the screen. Each frame is put
-// together in memory and written to the file at once.
+// patch painted over the picture before it with its time on the screen. Frames are put together
+// in memory and written to the file some 64 KB at a time, and the rest at the end.
 #pragma once
 
 #include <array>
@@ -59,13 +59,13 @@ class GifStream {
                 int delayHundredths, FrameDisposal disposal);
   void PutByte(int byte) { frame_.push_back(static_cast<std::uint8_t>(byte)); }
   void PutWord(int word);
-  // Writes what was put together and empties the buffer.
+  // Writes the frames put together and empties the buffer.
   void Flush();
 
   ReplacementFile& file_;
   LzwEncoder encoder_;
   std::vector<std::uint8_t> codes_;  // the codes of a frame's continuing pixel
-  std::vector<std::uint8_t> frame_;  // the bytes of one frame as they go to the file
+  std::vector<std::uint8_t> frame_;  // the bytes of the frames not written yet
 };
 
 }  // namespace velmo
