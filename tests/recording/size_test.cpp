@@ -1,6 +1,7 @@
 // A recording's size against a bound from outside: ImageMagick's optimisation of the same file
 // (`convert run.gif -layers Optimize out.gif`, ImageMagick 6.9.11-60, measured on 2027-01-01 with
-// bench/gif_recording_bench.cpp), for each program's run with the keys and clock below.
+// bench/gif_recording_bench.cpp), for each program's run with the keys and clock below, each in an
+// empty folder (velmo3 without a font file beside it).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,7 +41,7 @@ TEST_P(RecordingSizeTest, IsAtMostTheOptimisedFile) {
 // colours in their order, needs 4 for the white (colour 15); some 7 bytes a frame.
 INSTANTIATE_TEST_SUITE_P(Programs, RecordingSizeTest,
                          ::testing::Values(SizeCase{"velmo1", "157:x", 100'464, 1}, SizeCase{"velmo2", "200:x", 55'485, 1.03},
-                                           SizeCase{"velmo3", "729:q", 79'110, 1}),
+                                           SizeCase{"velmo3", "729:q", 78'787, 1}),
                          testing::CaseName{});
 
 }  // namespace
