@@ -59,6 +59,9 @@ TEST_P(UnderMemcheck, RunsCleanToItsEnding) {
   if (memcheck.font == FontSetUp::kSmall) WriteSmallFont(folder);
   if (memcheck.font == FontSetUp::kIndexZero) testing::WriteFontFailingAtP(folder + "/velmo.qbf");
   testing::ChildOptions options{memcheck.program, folder, memcheck.environment};
+  // Its work bounded by its own CPU time (about 4 s on an idle machine), not by the wall, which a
+  // busy machine stretches many times over.
+  options.cpuSecondsLimit = 120;
   options.runUnder = {"valgrind", "--quiet", "--error-exitcode=" + std::to_string(kValgrindError),
                       "--leak-check=full", "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite"};
   const testing::ChildRun run = testing::RunChild(options);

@@ -191,8 +191,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowManagerTest,
                                            ScreenCase{"ExactlyTwice", 1280, 960, {}},
                                            // Where only the measured frame, not the estimate, allows 2x.
                                            ScreenCase{"TwiceWithRoomForTheFrame", 1300, 1000, {{1280, 960}}},
-                                           // The largest first size, and no larger.
-                                           ScreenCase{"Huge", 16000, 16000, {{3840, 2880}}}),
+                                           // The largest first size, and no larger: without the
+                                           // bound, 7x (4480x3360). A screen no larger than that
+                                           // needs, since a server's every pixel costs its start.
+                                           ScreenCase{"Huge", 4800, 3600, {{3840, 2880}}}),
                          testing::CaseName());
 
 }  // namespace

@@ -253,8 +253,11 @@ TEST_F(XvfbTest, Velmo1sTitleStandsAtTheNineDotPitchOfItsScreenshot) {
     return shot.height == 960 && CountInRows(shot, 12 * 960 / 25, 13 * 960 / 25, kLightGrey) > 0;
   };
   ASSERT_TRUE(titleShown(ShotShowing(window, titleShown))) << "the title line never showed";
+  // Paused, the title stands still, however long a busy machine takes between a screenshot and
+  // the window shot after it.
+  ASSERT_TRUE(RunX("xdotool key Pause"));
   int fewestDiffering = 720 * 16;
-  // Pairs until one matches, or the suite's patience runs out: a loaded machine takes its time.
+  // Pairs until one matches, or the suite's patience runs out: the pause may come between them.
   const auto deadline = std::chrono::steady_clock::now() + testing::kPatience;
   for (int attempt = 1; attempt <= 999 && fewestDiffering > 0 && std::chrono::steady_clock::now() < deadline;
        ++attempt) {
@@ -281,6 +284,7 @@ TEST_F(XvfbTest, Velmo1sTitleStandsAtTheNineDotPitchOfItsScreenshot) {
     fewestDiffering = std::min(fewestDiffering, differing);
   }
   EXPECT_EQ(fewestDiffering, 0) << "no window shot showed a screenshot's title line dot for dot";
+  ASSERT_TRUE(RunX("xdotool key Pause"));
   ASSERT_TRUE(RunX("xdotool key Escape"));
   EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << program->StandardError();
 }
