@@ -86,7 +86,8 @@ struct ReadSeen {
 
 // A host with the test's clock (a sleep moves it on at once, a wait for a key by 20 ms) that
 // uses a control at the reads of its plan and, while paused, resumes after `pauseWaits` waits.
-// It shows no pictures, so each keyboard read catches real time up exactly, the pace read there.
+// It shows no pictures (unless told to), so each keyboard read catches real time up exactly, the
+// pace read there.
 class ControlledHost : public Host {
  public:
   using Plan = std::map<long, std::function<void(RunControls&)>>;
@@ -103,6 +104,7 @@ class ControlledHost : public Host {
   }
   bool WaitForKey() override {
     now_ += milliseconds(20);
+    if (waits == 0) readsAtFirstWait = reads_->size();
     ++waits;
     elapsedDuringWaits.push_back(CurrentMachine().clock.Elapsed());
     if (waits == endAtWait) RequestEndForLostDevice();
@@ -113,7 +115,7 @@ class ControlledHost : public Host {
     return true;
   }
   void Close() override {}
-  [[nodiscard]] bool ShowsPictures() const override { return false; }
+  [[nodiscard]] bool ShowsPictures() const override { return showsPictures; }
   [[nodiscard]] Clock::time_point Now() const override { return now_; }
   void SleepUntil(Clock::time_point wakeUp) override {
     sleeps.push_back(wakeUp);
@@ -122,6 +124,8 @@ class ControlledHost : public Host {
   }
 
   int waits = 0;
+  std::size_t readsAtFirstWait = 0;
+  bool showsPictures = false;
   int endAtWait = -1;
   std::vector<EmulatedDuration> elapsedDuringWaits;
   std::vector<RealClock::time_point> sleeps;
@@ -219,6 +223,22 @@ TEST(PauseTest, HoldsTheMachineClockStillAndCostsNothingEmulated) {
     const ControlledRun plain = RunWith(Speed::Times(1), {});
     EXPECT_EQ(pausedElapsed, ElapsedAtReads(plain)) << "a pause changed what the reads cost";
   }
+}
+
+// Where pictures are shown a read seldom sleeps, but a pause asked for before it is still taken
+// there, before the next read.
+TEST(PauseTest, IsTakenAtTheReadWherePicturesAreShown) {
+  std::vector<ReadSeen> reads;
+  auto host = std::make_unique<ControlledHost>(ControlledHost::Plan{{4, [](RunControls& c) { c.TogglePause(); }}}, 3, &reads);
+  host->showsPictures = true;
+  ControlledHost& seen = *host;
+  Settings settings;
+  settings.speed = Speed::Times(1);
+  Machine machine("test", std::move(host), settings);
+  MachineBinding binding(machine);
+  DrawAndRead();
+  EXPECT_EQ(seen.waits, 3) << "the pause did not wait until the host resumed it";
+  EXPECT_EQ(seen.readsAtFirstWait, 4U) << "the pause was not taken at the read after the one it was asked at";
 }
 
 TEST(PauseTest, HoldsAFlatOutMachineToo) {
