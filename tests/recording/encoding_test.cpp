@@ -19,6 +19,7 @@
 #include "program.h"
 #include "recording/frame_canvas.h"
 #include "recording/gif_recording_file.h"
+#include "recording/gif_stream.h"
 #include "recording_gif_reader.h"
 #include "reference_values.h"
 #include "test_support.h"
@@ -196,6 +197,18 @@ SequenceCase FewColours() {
   return c;
 }
 
+// Short runs of one colour between bits of noise, thousands of them, so that some begin as the
+// string table is about to fill: there the run's strings are each used as soon as they are made.
+SequenceCase RunsAtEveryFill() {
+  SequenceCase c{"RunsAtEveryFillOfTheTable", {Filled(720, 400, 0), Noise(720, 400, 16, 0, 7)}};
+  std::mt19937 random(8);
+  for (std::size_t at = 0; at + 20 <= c.pages[1].pixels.size(); at += 20) {
+    const auto colour = static_cast<std::uint8_t>(random() % 16);
+    for (std::size_t i = 6; i < 20; ++i) c.pages[1].pixels[at + i] = colour;
+  }
+  return c;
+}
+
 // Mode changes between the text mode's 720x400 and the graphics modes, each filling the frame.
 SequenceCase ModeChanges() {
   SequenceCase c{"ModeChanges", {Filled(720, 400, 1), Filled(640, 480, 4), Filled(640, 350, 4), Filled(720, 400, 1)}};
@@ -225,8 +238,46 @@ TEST(SequenceEncoding, AFrameContinuedPastOneDelayIsKeptBeforeTheNext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, SequenceEncodingTest,
-                         ::testing::Values(MovingBanner(), FullTables(), FewColours(), ModeChanges()),
+                         ::testing::Values(MovingBanner(), FullTables(), FewColours(), RunsAtEveryFill(), ModeChanges()),
                          testing::CaseName{});
+
+// A run of one colour the table has never seen, after noise of the other colours: each of its
+// strings is used as soon as it is made. Frame after frame the noise is longer, so that the run
+// begins at every fill of the string table, also just before it is full and cleared.
+TEST(GifStreamEncoding, AFreshRunAtEveryFillOfTheTableReadsBack) {
+  constexpr int kWidth = 128;
+  constexpr int kRun = 200;
+  const std::string path = testing::MakeTempDirectory("encoding-fill") + "/run.gif";
+  std::vector<FramePatch> patches;
+  std::mt19937 random(9);
+  for (int noise = 6000; noise <= 14000; noise += 8) {
+    const int height = (noise + kRun + kWidth - 1) / kWidth;
+    FramePatch patch{FrameRect{0, 0, kWidth, height}, {}, std::nullopt, 4};
+    for (int i = 0; i < kWidth * height; ++i) {
+      const bool inRun = i >= noise && i < noise + kRun;
+      patch.pixels.push_back(static_cast<std::uint8_t>(inRun ? 15 : random() % 8));
+    }
+    patches.push_back(std::move(patch));
+  }
+  {
+    ReplacementFile file(path);
+    GifStream stream(file);
+    stream.Begin(kFrameWidth, kFrameHeight, kStandardPalette);
+    std::vector<std::uint8_t> codes;
+    for (const FramePatch& patch : patches) {
+      stream.Compress(patch, codes);
+      stream.PutFrame(patch, codes, 2, FrameDisposal::kKeep);
+    }
+    stream.Close();
+    file.Commit();
+  }
+  const testing::GifRead gif = testing::ReadGif(path);
+  ASSERT_TRUE(gif.ok);
+  ASSERT_EQ(gif.frames.size(), patches.size());
+  for (std::size_t i = 0; i < patches.size(); ++i) {
+    ASSERT_EQ(gif.frames[i].pixels, patches[i].pixels) << "frame " << i << ", the run after " << 6000 + 8 * i << " pixels";
+  }
+}
 
 }  // namespace
 }  // namespace velmo
