@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "delay_loop.h"
 #include "errors.h"
 #include "graphics.h"
 #include "machine/end_request.h"
@@ -225,8 +226,16 @@ TEST(PauseTest, HoldsTheMachineClockStillAndCostsNothingEmulated) {
   }
 }
 
+void ReadsWithoutDrawing() {
+  SetScreenMode(12);
+  for (int i = 0; i < kReads; ++i) {
+    for (int j = 0; j < 100; ++j) EmptyLoopIteration();
+    PollKey();
+  }
+}
+
 // Where pictures are shown a read seldom sleeps, but a pause asked for before it is still taken
-// there, before the next read.
+// there, before the next read, though no new picture comes to take it at.
 TEST(PauseTest, IsTakenAtTheReadWherePicturesAreShown) {
   std::vector<ReadSeen> reads;
   auto host = std::make_unique<ControlledHost>(ControlledHost::Plan{{4, [](RunControls& c) { c.TogglePause(); }}}, 3, &reads);
@@ -236,7 +245,7 @@ TEST(PauseTest, IsTakenAtTheReadWherePicturesAreShown) {
   settings.speed = Speed::Times(1);
   Machine machine("test", std::move(host), settings);
   MachineBinding binding(machine);
-  DrawAndRead();
+  ReadsWithoutDrawing();
   EXPECT_EQ(seen.waits, 3) << "the pause did not wait until the host resumed it";
   EXPECT_EQ(seen.readsAtFirstWait, 4U) << "the pause was not taken at the read after the one it was asked at";
 }
