@@ -314,6 +314,24 @@ TEST_P(SymbolPainting, ShowsThePictureInSetColoursAndThenWritesOnlyWhatChanged) 
   ExpectScreenShows(screen, painter);
 }
 
+// A terminal made smaller (or larger) between paints: the picture drawn again at the new block of
+// cells is the one a painter that never saw the old block draws there.
+TEST_P(SymbolPainting, DrawsAResizedBlockAsAFreshPainterWould) {
+  const std::vector<bool> unchanged(kHeight, false);
+  const std::vector<CellBlock> blocks{{0, 0, 40, 100}, {0, 0, 29, 70}, {1, 2, 35, 90}, {0, 0, 29, 70}};
+  TerminalSymbolPainter painter(GetParam().shape, GetParam().depth);
+  std::string ignored;
+  for (const CellBlock& block : blocks) {
+    painter.Invalidate();
+    std::string bytes;
+    painter.Paint(Source(&unchanged), block, bytes);
+    TerminalSymbolPainter fresh(GetParam().shape, GetParam().depth);
+    std::string freshBytes;
+    fresh.Paint(Source(), block, freshBytes);
+    ASSERT_EQ(painter.Cells(), fresh.Cells()) << "after a paint at " << block.rows << "x" << block.columns;
+  }
+}
+
 // Each cell shows its pixels exactly where they hold two colours or fewer; with more, every pixel
 // other than the cell's ground is ink, so a thin line keeps its shape (in the ink's colour).
 TEST_P(SymbolPainting, KeepsEachCellsPixelsAndEveryThinLinesShape) {
