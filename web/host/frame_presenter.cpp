@@ -18,15 +18,15 @@ constexpr double kWaitSliceMs = 20;
 
 void FramePresenter::Offer(const VisiblePicture& picture, Clock::time_point now) {
   if (!viewer_.Changed(picture)) return;
-  if (now - lastFrame_ < kFrameInterval) return;
+  if (!cadence_.Due(now)) return;
   if (bridge_.frameState.load() != static_cast<std::int32_t>(FrameState::kFree)) return;
-  if (Hand(picture, false)) lastFrame_ = now;
+  if (Hand(picture, false)) cadence_.Handed(now);
 }
 
 bool FramePresenter::PresentAndWait(const VisiblePicture& picture, double timeoutMs) {
   if (!WaitForState(FrameState::kFree, timeoutMs)) return false;
   Hand(picture, true);
-  lastFrame_ = Clock::now();
+  cadence_.Handed(Clock::now());
   return WaitForState(FrameState::kFree, timeoutMs);
 }
 

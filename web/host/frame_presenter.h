@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser_bridge.h"
+#include "frame_cadence.h"
 #include "row_spans.h"
 #include "display/visible_picture.h"
 
@@ -18,8 +19,6 @@ class VisiblePicture;
 class FramePresenter {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr Clock::duration kFrameInterval = std::chrono::microseconds(16'667);
-
   explicit FramePresenter(BrowserBridge& bridge) : bridge_(bridge) {}
 
   // Presents `picture` if its pixels changed since the last frame, a frame interval has passed
@@ -36,7 +35,7 @@ class FramePresenter {
 
   BrowserBridge& bridge_;
   PictureViewer viewer_;
-  Clock::time_point lastFrame_{};
+  FrameCadence cadence_;
 };
 
 }  // namespace velmo
