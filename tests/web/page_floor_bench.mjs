@@ -36,6 +36,7 @@ const sites = [siteDir, ...(options.also ? options.also.split(',') : [])];
 
 const isChromium = (command) => /chrom/i.test(command);
 const threadTotals = new Map();  // "program, page" -> thread -> CPU seconds over all its spans
+const threadSpans = new Map();  // "program, page" -> how many spans those are
 
 // The CPU of the browser process `root` and everything below it over `milliseconds`, in cores.
 async function coresOver(milliseconds, root, name) {
@@ -48,6 +49,7 @@ async function coresOver(milliseconds, root, name) {
   if (threadsBefore) {
     const totals = threadTotals.get(name) ?? new Map();
     threadTotals.set(name, totals);
+    threadSpans.set(name, (threadSpans.get(name) ?? 0) + 1);
     for (const [thread, cpu] of threadCpuBelow(root, isChromium)) {
       totals.set(thread, (totals.get(thread) ?? 0) + cpu - (threadsBefore.get(thread) ?? 0));
     }
@@ -293,7 +295,7 @@ for (const [program, runs] of pairs) {
 
 for (const [name, totals] of threadTotals) {
   const busiest = [...totals].sort((a, b) => b[1] - a[1]).slice(0, 8)
-    .map(([thread, cpu]) => `${thread} ${(cpu / repeat / seconds).toFixed(4)}`);
+    .map(([thread, cpu]) => `${thread} ${(cpu / threadSpans.get(name) / seconds).toFixed(4)}`);
   say(`${name}, busiest threads (cores): ${busiest.join(', ')}`);
 }
 
