@@ -2,6 +2,7 @@
 // (crisp copies inside source pixels, blends only on the edges between them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ostream>
@@ -191,6 +192,11 @@ TEST(SharpScalerTest, WritesRowsInPiecesAsInOnePass) {
       std::fill(again.begin() + split * output.width, again.end(), 0xDEADU);
       scaler.WriteRows(image, colours, {split, output.height}, again.data(), output.width, true);
       EXPECT_EQ(again, whole) << output.width << "x" << output.height << " again from row " << split;
+      // The same rows into a target of junk, nothing known above them.
+      std::vector<std::uint32_t> alone(whole.size(), 0xDEADU);
+      scaler.WriteRows(image, colours, {split, output.height}, alone.data(), output.width);
+      EXPECT_TRUE(std::equal(alone.begin() + split * output.width, alone.end(), whole.begin() + split * output.width))
+          << output.width << "x" << output.height << " alone from row " << split;
     }
   }
 }
