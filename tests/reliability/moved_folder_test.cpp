@@ -8,6 +8,7 @@
 
 #include "recording_gif_reader.h"
 #include "test_support.h"
+#include "wait_until.h"
 #include "window_test_support.h"
 
 namespace velmo {
@@ -36,15 +37,23 @@ TEST(MovedFolderTest, TheRecordingIsCompletedWhereItsFolderNowIs) {
   std::filesystem::create_directories(folder + "/recordings");
   testing::live::ChildProcess program(
       testing::live::Binary("velmo1"),
-      {folder, {{"VELMO_HOST", "headless"}, {"VELMO_SPEED", "1"}, {"VELMO_KEYS", "100000:q"}, {"VELMO_RECORD", "recordings/run.gif"}}, false});
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!PartialIn(folder + "/recordings") && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+      {folder,
+       {{"VELMO_HOST", "headless"},
+        {"VELMO_SPEED", "1"},
+        {"VELMO_KEYS", "100000:q"},
+        {"VELMO_RECORD", "recordings/run.gif"},
+        {"VELMO_SNAP", "2:first.txt"}},
+       false});
+  // The run's second read comes once the recording is begun: the temporary file seen before it
+  // may be the check, made before the start, that the recording can be written at all.
+  ASSERT_TRUE(testing::WaitUntil([&] { return std::filesystem::exists(folder + "/first.txt"); }))
+      << "the run never reached its second read: " << program.StandardError();
   ASSERT_TRUE(PartialIn(folder + "/recordings")) << "the recording was never begun: " << program.StandardError();
 
   std::filesystem::rename(folder + "/recordings", folder + "/moved");
   program.Signal(SIGTERM);
   EXPECT_EQ(program.WaitFor(20s), 128 + SIGTERM) << program.StandardError();
-  EXPECT_EQ(FilesUnder(folder), (std::set<std::string>{".child-stderr", "moved/run.gif"}));
+  EXPECT_EQ(FilesUnder(folder), (std::set<std::string>{".child-stderr", "first.txt", "moved/run.gif"})) << program.StandardError();
   const testing::GifRead gif = testing::ReadGif(folder + "/moved/run.gif");
   EXPECT_TRUE(gif.ok);
   EXPECT_GE(gif.frames.size(), 1U);
