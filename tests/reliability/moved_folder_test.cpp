@@ -52,7 +52,7 @@ TEST(MovedFolderTest, TheRecordingIsCompletedWhereItsFolderNowIs) {
 
   std::filesystem::rename(folder + "/recordings", folder + "/moved");
   program.Signal(SIGTERM);
-  EXPECT_EQ(program.WaitFor(20s), 128 + SIGTERM) << program.StandardError();
+  EXPECT_EQ(program.WaitFor(testing::kPatience), 128 + SIGTERM) << program.StandardError();
   EXPECT_EQ(FilesUnder(folder), (std::set<std::string>{".child-stderr", "first.txt", "moved/run.gif"})) << program.StandardError();
   const testing::GifRead gif = testing::ReadGif(folder + "/moved/run.gif");
   EXPECT_TRUE(gif.ok);

@@ -107,7 +107,7 @@ TEST_P(StuckDisplay, ASignalEndsTheRunWithItsOutputsComplete) {
   std::this_thread::sleep_for(300ms);  // the program's calls to the display pile up meanwhile
   program.Signal(c.endSignal);
   // The display stays stuck all this time: without the watch the run waits for it for ever.
-  const std::optional<int> status = program.WaitFor(10s);
+  const std::optional<int> status = program.WaitFor(testing::kPatience);
   EXPECT_EQ(status, 128 + c.endSignal) << "ended by its signal while the display was stuck; " << program.StandardError();
   grab.reset();
   server.Signal(SIGCONT);

@@ -47,7 +47,7 @@ class WebServer {
     }
     ::close(out[1]);
     std::string line;
-    const auto deadline = Clock::now() + 20s;
+    const auto deadline = Clock::now() + testing::kPatience;  // a busy machine starts Python slowly
     while (line.find('\n') == std::string::npos && Clock::now() < deadline) {
       struct pollfd ready {out[0], POLLIN, 0};
       char byte = 0;

@@ -147,7 +147,7 @@ TEST_F(XvfbTest, WithoutAGpuNoOpenGlIsLoadedAndTwoThreadsAtMostRun) {
     }
   }
   ASSERT_TRUE(RunX("xdotool key x"));
-  EXPECT_EQ(program->WaitFor(5s), 0) << program->StandardError();
+  EXPECT_EQ(program->WaitFor(testing::kPatience), 0) << program->StandardError();
 }
 
 TEST_F(XvfbTest, Velmo2ShowsItsBannerMovingFromFrameToFrameAndEndsOnAnArrowKey) {
