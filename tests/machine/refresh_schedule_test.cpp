@@ -182,14 +182,13 @@ void FillsAndReads() {
   }
 }
 
-struct PacedShows {
-  int sleeps = 0;
-  int shows = 0;
+// What a paced run on a ShowingHost did: its sleeps and shows, and the real time it began.
+struct PacedRun {
+  std::vector<ShowingHost::Event> events;
+  Host::Clock::time_point start;
 };
 
-// Runs `routine` paced on a ShowingHost: its sleeps and shows, each sleep checked to catch real
-// time up with the machine clock exactly.
-PacedShows RunPacedOnShowingHost(void (*routine)()) {
+PacedRun RunPaced(void (*routine)()) {
   Settings settings;
   settings.speed = Speed::Times(1);
   auto host = std::make_unique<ShowingHost>();
@@ -198,6 +197,19 @@ PacedShows RunPacedOnShowingHost(void (*routine)()) {
   MachineBinding binding(machine);
   const Host::Clock::time_point start = seen.Now();
   routine();
+  return {seen.events, start};
+}
+
+struct PacedShows {
+  int sleeps = 0;
+  int shows = 0;
+};
+
+// Runs `routine` paced on a ShowingHost: its sleeps and shows, each sleep checked to catch real
+// time up with the machine clock exactly.
+PacedShows RunPacedOnShowingHost(void (*routine)()) {
+  const PacedRun seen = RunPaced(routine);
+  const Host::Clock::time_point start = seen.start;
   PacedShows counted;
   for (std::size_t i = 0; i < seen.events.size(); ++i) {
     const ShowingHost::Event& event = seen.events[i];
@@ -233,14 +245,8 @@ void ReadsWithNothingDrawn() {
 // of real time, and then up to the next refresh (mode 12's at ceil(k x 1 s / 60)), so that a
 // picture drawn after it would be shown without a wake-up of its own.
 TEST(MachineRefresh, ReadsWithNothingNewSleepOnceFarAheadUntilTheNextRefresh) {
-  Settings settings;
-  settings.speed = Speed::Times(1);
-  auto host = std::make_unique<ShowingHost>();
-  ShowingHost& seen = *host;
-  Machine machine("test", std::move(host), settings);
-  MachineBinding binding(machine);
-  const Host::Clock::time_point start = seen.Now();
-  ReadsWithNothingDrawn();
+  const PacedRun seen = RunPaced(ReadsWithNothingDrawn);
+  const Host::Clock::time_point start = seen.start;
   // The test's clock moves only at sleeps: each sleep starts at the real time the last one woke.
   int sleeps = 0;
   std::chrono::nanoseconds woke{0};
@@ -284,14 +290,8 @@ void ReadsThenDraws() {
 // next is shown without a sleep of its own, at most a refresh early; a frame that comes later
 // than that (every other one here) sleeps for itself.
 TEST(MachineRefresh, AFrameDrawnAfterAReadThatSleptNeedsNoWakeUpOfItsOwn) {
-  Settings settings;
-  settings.speed = Speed::Times(1);
-  auto host = std::make_unique<ShowingHost>();
-  ShowingHost& seen = *host;
-  Machine machine("test", std::move(host), settings);
-  MachineBinding binding(machine);
-  const Host::Clock::time_point start = seen.Now();
-  ReadsThenDraws();
+  const PacedRun seen = RunPaced(ReadsThenDraws);
+  const Host::Clock::time_point start = seen.start;
   int sleepsAfterTheModeSet = 0;
   int fillsShown = 0;
   std::uint8_t shown = 0;
@@ -321,14 +321,8 @@ TEST(MachineRefresh, AFrameDrawnAfterAReadThatSleptNeedsNoWakeUpOfItsOwn) {
 // the picture the machine first sleeps until real time has caught up with the machine clock, then
 // shows; a refresh with nothing new is shown without a sleep.
 TEST(MachineRefresh, PacedRealTimeIsKeptAtEveryRefreshThatChangedThePicture) {
-  Settings settings;
-  settings.speed = Speed::Times(1);
-  auto host = std::make_unique<ShowingHost>();
-  ShowingHost& seen = *host;
-  Machine machine("test", std::move(host), settings);
-  MachineBinding binding(machine);
-  const Host::Clock::time_point start = seen.Now();
-  FillsThenNothing();
+  const PacedRun seen = RunPaced(FillsThenNothing);
+  const Host::Clock::time_point start = seen.start;
   int sleeps = 0;
   int shows = 0;
   int showsWithoutSleep = 0;
