@@ -61,12 +61,24 @@ class VirtualTerminalRun {
     const std::string replies = screen_.TakeReplies();
     if (!replies.empty()) pty_.Write(replies);
   }
+  // An ended program wrote all it will; what is still in the terminal is passed on at once.
+  void PumpWhatIsLeft() {
+    for (;;) {
+      const std::size_t before = pty_.Output().size();
+      if (pty_.ReadSome(0) <= 0) return;
+      screen_.Feed(std::string_view(pty_.Output()).substr(before));
+    }
+  }
   // Pumps until `shown` holds for the screen (true) or the time runs out (false).
   bool PumpUntil(const std::function<bool(const VirtualTerminal&)>& shown,
                  std::chrono::milliseconds limit = kPatience) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!shown(screen_)) {
-      if (std::chrono::steady_clock::now() > deadline || Ended()) return shown(screen_);
+      if (Ended()) {
+        PumpWhatIsLeft();
+        return shown(screen_);
+      }
+      if (std::chrono::steady_clock::now() > deadline) return shown(screen_);
       Pump(20);
     }
     return true;
@@ -80,7 +92,7 @@ class VirtualTerminalRun {
   int Wait(std::chrono::milliseconds limit = kPatience) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!Ended() && std::chrono::steady_clock::now() < deadline) Pump(20);
-    for (int i = 0; i < 5; ++i) Pump(20);
+    if (Ended()) PumpWhatIsLeft();
     return status_;
   }
 

@@ -73,7 +73,8 @@ class PtyProgram {
   void Resize(int rows, int columns) { terminal_.Resize(rows, columns); }
   // Waits for the end, reading the rest of the output; returns the wait status.
   int Wait() {
-    for (int i = 0; i < 200 && status_ < 0; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + testing::kPatience;
+    while (status_ < 0 && std::chrono::steady_clock::now() < deadline) {
       terminal_.ReadSome(50);
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;

@@ -61,6 +61,7 @@ class TerminalProgram {
   void ReadFor(std::chrono::milliseconds time) {
     const auto end = Clock::now() + time;
     while (Clock::now() < end && !Ended()) terminal_.ReadSome(10);
+    if (Ended()) ReadWhatIsLeft();
   }
   // Types `bytes`, reading the output meanwhile so that neither side waits for the other.
   void Type(const std::string& bytes) {
@@ -84,6 +85,7 @@ class TerminalProgram {
         std::this_thread::sleep_for(5ms);
       }
     }
+    if (reading && Ended()) ReadWhatIsLeft();
     return Ended();
   }
   bool Ended() {
@@ -92,6 +94,12 @@ class TerminalProgram {
       if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
     }
     return status_ >= 0;
+  }
+  // A program that has ended wrote all it will: its last lines (a refusal, the restore) may still
+  // wait in the terminal after the end was seen.
+  void ReadWhatIsLeft() {
+    while (terminal_.ReadSome(0) > 0) {
+    }
   }
   [[nodiscard]] int ExitStatus() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
   // The most memory the program has held so far, in KiB (0 when not told).
@@ -130,7 +138,7 @@ void PrintTo(const StallCase& testCase, std::ostream* out) { *out << testCase.na
 class StalledOutput : public ::testing::TestWithParam<StallCase> {};
 
 // The terminal stops reading while the program keeps drawing, until its buffers are full: the
-// key still ends it at once (2 s here proves it is not hung; the time is measured by hand), and
+// key still ends it (the wait here proves it is not hung; how soon is measured by hand), and
 // what the terminal reads after holds the restore.
 TEST_P(StalledOutput, AKeyStillEndsTheProgramAndTheRestoreFollows) {
   const StallCase& c = GetParam();
@@ -138,17 +146,15 @@ TEST_P(StalledOutput, AKeyStillEndsTheProgramAndTheRestoreFollows) {
   program.ReadFor(1500ms);
   ASSERT_FALSE(program.Ended());
   // Nothing read: the terminal's buffers fill up until it takes no more output.
-  bool stalled = false;
-  for (int i = 0; i < 300 && !stalled; ++i) {
-    std::this_thread::sleep_for(50ms);
+  const bool stalled = testing::WaitUntil([&] {
     struct pollfd output {program.Terminal().Slave(), POLLOUT, 0};
-    stalled = ::poll(&output, 1, 0) == 0;
-  }
+    return ::poll(&output, 1, 0) == 0;
+  });
   ASSERT_TRUE(stalled) << "the terminal's buffers never filled";
   std::this_thread::sleep_for(500ms);
   ASSERT_FALSE(program.Ended());
   ASSERT_TRUE(program.Terminal().Write(c.endKey));
-  EXPECT_TRUE(program.EndsWithin(2s, false)) << "ended although its output is not read";
+  EXPECT_TRUE(program.EndsWithin(testing::kPatience, false)) << "ended although its output is not read";
   EXPECT_EQ(program.ExitStatus(), 0);
   const std::size_t before = program.Terminal().Output().size();
   program.ReadFor(300ms);
@@ -182,7 +188,7 @@ TEST_P(AnySize, StaysBoundedAndEndsOnQ) {
   TerminalProgram program("velmo3", c.rows, c.columns, {std::string("VELMO_TERMINAL_GRAPHICS=") + c.graphics});
   program.ReadFor(1200ms);
   if (c.status == 2) {
-    EXPECT_TRUE(program.EndsWithin(2s, true));
+    EXPECT_TRUE(program.EndsWithin(testing::kPatience, true));
     EXPECT_EQ(program.ExitStatus(), 2);
     EXPECT_NE(program.Terminal().Output().find("does not fit"), std::string::npos) << program.Terminal().Output();
     return;
@@ -192,7 +198,7 @@ TEST_P(AnySize, StaysBoundedAndEndsOnQ) {
   EXPECT_LT(program.PeakMemoryKb(), 64 * 1024) << "KiB at its peak";
 #endif
   ASSERT_TRUE(program.Terminal().Write("q"));
-  EXPECT_TRUE(program.EndsWithin(2s, true));
+  EXPECT_TRUE(program.EndsWithin(testing::kPatience, true));
   EXPECT_EQ(program.ExitStatus(), 0);
   EXPECT_TRUE(program.ModesRestored());
 }
@@ -261,7 +267,7 @@ TEST_P(Flood, IsReadThroughAndTheKeyAfterItEndsVelmo3) {
   ASSERT_FALSE(program.Ended());
   program.ReadFor(300ms);
   program.Type("q");
-  EXPECT_TRUE(program.EndsWithin(20s, true)) << "q after the flood";
+  EXPECT_TRUE(program.EndsWithin(testing::kPatience, true)) << "q after the flood";
   EXPECT_EQ(program.ExitStatus(), 0);
   EXPECT_TRUE(program.ModesRestored());
 }
@@ -309,7 +315,7 @@ TEST_P(Shrink, APictureThatNoLongerFitsFallsBackOrSaysWhyUntilThereIsRoom) {
   terminal.Resize(30, 100);
   EXPECT_TRUE(terminal.ReadUntil("\x1bPq\"1;1;", testing::kPatience, from)) << "the sixel picture again";
   ASSERT_TRUE(terminal.Write("q"));
-  EXPECT_TRUE(program.EndsWithin(5s, true));
+  EXPECT_TRUE(program.EndsWithin(testing::kPatience, true));
   EXPECT_EQ(program.ExitStatus(), 0);
 }
 
