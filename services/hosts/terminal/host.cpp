@@ -33,8 +33,11 @@ constexpr int kMinimumGraphicsColumns = 16;
 constexpr auto kEscapeTimeout = std::chrono::milliseconds(50);
 constexpr int kWaitSliceMs = 20;
 constexpr std::size_t kLongestInputRead = 64 * 1024;
-// How long the terminal may take to say what pictures it shows; silence means half blocks.
+// How long the terminal may take to say what pictures it shows; silence means half blocks. Pictures
+// asked for by name wait longer: an answer that came too late (a slow link, a busy machine) would
+// otherwise draw them on a terminal that said it cannot show them.
 constexpr auto kProbeTimeout = std::chrono::milliseconds(250);
+constexpr auto kNamedPictureProbeTimeout = std::chrono::milliseconds(1000);
 
 }  // namespace
 
@@ -80,7 +83,8 @@ bool TerminalHost::ChoosePicture() {
     output_.Send(TerminalGraphicsQuery(askKitty));
     std::string typed;
     const TerminalReader read = [](char* buffer, std::size_t size) -> long { return ReadHeldTerminal(buffer, size); };
-    abilities = ReadProbeReplies(inputFd_, read, kProbeTimeout, typed);
+    const bool named = graphics_ == TerminalGraphics::kSixel || graphics_ == TerminalGraphics::kKitty;
+    abilities = ReadProbeReplies(inputFd_, read, named ? kNamedPictureProbeTimeout : kProbeTimeout, typed);
     if (abilities.answered) AnswersArrived();
     decoder_.Feed(typed);
     // Stopped while it answered: the restore read the answers. Asked again once taken back.

@@ -330,3 +330,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace velmo
+
+namespace velmo {
+namespace {
+
+// A terminal over a slow link answers a third of a second after the question, when a program
+// left to choose would have gone on with half blocks: asked for sixel by name, the program still
+// hears its "no" and refuses before it starts.
+TEST(SlowAnswer, ToPicturesAskedForByNameIsStillHeard) {
+  TerminalProgram program("velmo2", 40, 100, {"VELMO_TERMINAL_GRAPHICS=sixel"});
+  testing::PseudoTerminal& terminal = program.Terminal();
+  ASSERT_TRUE(terminal.ReadUntil("\x1b[c", testing::kPatience)) << "the question";
+  std::this_thread::sleep_for(std::chrono::milliseconds(330));  // the link's delay, not a wait for the program
+  ASSERT_TRUE(terminal.Write("\x1b[?62;22c"));
+  EXPECT_TRUE(program.EndsWithin(testing::kPatience, true));
+  EXPECT_EQ(program.ExitStatus(), 2);
+  EXPECT_NE(terminal.Output().find("the terminal answered that it shows no sixel pictures"), std::string::npos)
+      << terminal.Output();
+}
+
+}  // namespace
+}  // namespace velmo
