@@ -59,6 +59,8 @@ void WindowHost::Open(const std::string& programName) {
   CreateWindow(programName);
   WatchForDisplayLoss(programName, video_->DriverName() == "x11");
   SDL_StartTextInput();
+  input_ = std::make_unique<DisplayInput>(window_.get());
+  if (!input_->Known()) input_.reset();
   // Measured on the start-up screen, before the program's clock matters.
   const VisiblePicture startup;
   presenter_ = ChoosePresenter(window_.get(), startup, path_);
@@ -95,6 +97,7 @@ void WindowHost::Close() {
     const StuckDisplayWatch::Call call(watch_.get());
     SDL_StopTextInput();
     presenter_.reset();
+    input_.reset();
     window_.reset();
     AwaitRefusals();
     video_.reset();
@@ -172,6 +175,22 @@ bool WindowHost::WaitForKey() {
   return true;
 }
 
+void WindowHost::SleepUntil(Clock::time_point wakeUp) {
+  if (!input_) {
+    Host::SleepUntil(wakeUp);
+    return;
+  }
+  for (;;) {
+    if (presses_ != pressesWokenFor_ || closeRequested_ || lost_) {
+      pressesWokenFor_ = presses_;
+      return;
+    }
+    if (!input_->Queued() && !input_->WaitUntil(wakeUp)) return;
+    const StuckDisplayWatch::Call call(watch_.get());
+    PumpEventsAt(Now());
+  }
+}
+
 void WindowHost::PumpEventsAt(Clock::time_point now) {
   lastPump_ = now;
   PumpEvents();
@@ -224,6 +243,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       redrawAll_ = true;
       break;
     case SDL_KEYDOWN:
+      ++presses_;
       HandleKeyDown(event.key);
       break;
     case SDL_TEXTINPUT:

@@ -12,6 +12,7 @@
 #include "hosts/controls.h"
 #include "hosts/host.h"
 #include "display/visible_picture.h"
+#include "hosts/window/display_input.h"
 #include "hosts/window/first_size.h"
 #include "hosts/window/presenter.h"
 #include "hosts/window/render_choice.h"
@@ -43,6 +44,10 @@ class WindowHost : public Host {
   [[nodiscard]] bool CloseRequested() const override { return closeRequested_; }
   void Close() override;
   void UseControls(RunControls& run) override { controls_.Use(run); }
+  // Sleeps as every host does, but a key pressed meanwhile (on X) ends the sleep at once, its
+  // events read; each press ends one sleep at most, so a program that draws without reading
+  // keys keeps its pace while the key waits for its read.
+  void SleepUntil(Clock::time_point wakeUp) override;
   // VELMO_WINDOW_SIZE and VELMO_FULLSCREEN, for the window Open makes.
   void UseWindowSettings(const Settings& settings);
 
@@ -70,6 +75,7 @@ class WindowHost : public Host {
   RenderPath path_;
   SdlWindow window_;
   std::unique_ptr<WindowPresenter> presenter_;
+  std::unique_ptr<DisplayInput> input_;  // from Open, where the connection is known
   PictureViewer viewer_;
   std::optional<WindowSize> askedSize_;
   bool startFullScreen_ = false;
@@ -78,6 +84,8 @@ class WindowHost : public Host {
   std::vector<std::string> arrived_;  // keys in the order they were typed
   bool textDropped_ = false;          // the last press made a key of its own of its text
   int screenshotsAsked_ = 0;
+  long presses_ = 0;          // key presses read from the display
+  long pressesWokenFor_ = 0;  // those that ended a sleep already
   Clock::time_point lastPresent_{};
   Clock::time_point lastPump_{};
   bool redrawAll_ = true;
