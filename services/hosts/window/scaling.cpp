@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace velmo {
 namespace {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
+// A group wider than this gains little over the map itself.
+constexpr int kLargestGroup = 64;
 
 // Mixes two rows already in the target into `out`.
 void MixRows(const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t weight, std::uint32_t* out,
@@ -92,6 +95,31 @@ void SharpScaler::Configure(int sourceWidth, int sourceHeight, PixelRect output)
   down_ = SharpAxisMap(sourceHeight, output.height);
   const bool whole = sourceWidth > 0 && output.width % sourceWidth == 0;
   wholeFactorAcross_ = whole ? output.width / sourceWidth : 0;
+  FindGroupAcross(sourceWidth);
+}
+
+// The map across repeats wherever the sizes' ratio in lowest terms is small: a group of output
+// columns then shows its own source columns only, so a group whose columns are all one colour
+// is that colour throughout (a text cell's background, most of a row).
+void SharpScaler::FindGroupAcross(int sourceWidth) {
+  group_.clear();
+  groupSource_ = groupOutput_ = 0;
+  if (wholeFactorAcross_ > 0 || sourceWidth <= 0 || output_.width <= 0) return;
+  const int divisor = std::gcd(sourceWidth, output_.width);
+  const int groupSource = sourceWidth / divisor;
+  const int groupOutput = output_.width / divisor;
+  if (groupOutput > kLargestGroup || groupSource > kLargestGroup) return;
+  for (std::size_t o = 0; o < across_.size(); ++o) {
+    const int start = static_cast<int>(o) / groupOutput * groupSource;
+    const AxisSample& sample = across_[o];
+    const AxisSample& first = across_[o % static_cast<std::size_t>(groupOutput)];
+    const bool repeats = sample.first - start == first.first && sample.second - start == first.second &&
+                         sample.weight == first.weight;
+    if (!repeats || first.first < 0 || first.second >= groupSource) return;
+  }
+  group_.assign(across_.begin(), across_.begin() + groupOutput);
+  groupSource_ = groupSource;
+  groupOutput_ = groupOutput;
 }
 
 RowSpan SharpScaler::OutputRowsFor(RowSpan rows) const {
@@ -119,10 +147,32 @@ void SharpScaler::ScaleRowAcross(const std::uint8_t* source, const std::array<st
     }
     return;
   }
+  if (!group_.empty()) {
+    ScaleRowInGroups(source, colours, out);
+    return;
+  }
   for (const AxisSample& sample : across_) {
     const std::uint8_t first = source[sample.first] & 0x0F;
     const std::uint8_t second = source[sample.second] & 0x0F;
     *out++ = first == second ? colours[first] : BlendPixels(colours[first], colours[second], sample.weight);
+  }
+}
+
+void SharpScaler::ScaleRowInGroups(const std::uint8_t* source, const std::array<std::uint32_t, 16>& colours,
+                                   std::uint32_t* out) const {
+  const int groups = output_.width / groupOutput_;
+  const auto sourceWidth = static_cast<std::size_t>(groupSource_);
+  for (int g = 0; g < groups; ++g, source += groupSource_, out += groupOutput_) {
+    if (std::memcmp(source, source + 1, sourceWidth - 1) == 0) {
+      std::fill_n(out, groupOutput_, colours[source[0] & 0x0F]);
+      continue;
+    }
+    for (int o = 0; o < groupOutput_; ++o) {
+      const AxisSample& sample = group_[static_cast<std::size_t>(o)];
+      const std::uint8_t first = source[sample.first] & 0x0F;
+      const std::uint8_t second = source[sample.second] & 0x0F;
+      out[o] = first == second ? colours[first] : BlendPixels(colours[first], colours[second], sample.weight);
+    }
   }
 }
 
@@ -142,16 +192,22 @@ void SharpScaler::BlendRowsAcross(const std::uint8_t* upper, const std::uint8_t*
 
 // A row that straddles two source rows is mixed from the row above, when that shows the upper
 // one, and the row below, written first, when that shows the lower one: each source row is
-// converted once however it is scaled. Where the row above `rows` is known to show the picture,
-// it is mixed from too; the row below is written for the mix even when it lies past `rows`.
+// converted once however it is scaled. Source rows alike (a text row's blank lines, a letter's
+// upright strokes, a filled area) are one row: an output row showing one that the row above
+// already shows is a copy of it, and a row straddling two alike shows the one. Where the row
+// above `rows` is known to show the picture, it is mixed or copied from too; the row below is
+// written for the mix even when it lies past `rows`.
 void SharpScaler::WriteRows(const IndexedImage& image, const std::array<std::uint32_t, 16>& colours, RowSpan rows,
                             std::uint32_t* target, int pitchPixels, bool neighboursShown) const {
   const auto sourceRow = [&](int y) {
     return image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
   };
+  const auto alike = [&](int a, int b) {
+    return a == b || std::memcmp(sourceRow(a), sourceRow(b), static_cast<std::size_t>(image.width)) == 0;
+  };
   const auto width = static_cast<std::size_t>(output_.width);
   const int outputRows = static_cast<int>(down_.size());
-  // The source row the row above shows as it is; -1: none, or a mix.
+  // A source row the row above shows as it is; -1: none, or a mix.
   int aboveSource = -1;
   if (neighboursShown && rows.first > 0 && down_[static_cast<std::size_t>(rows.first - 1)].weight == 0) {
     aboveSource = down_[static_cast<std::size_t>(rows.first - 1)].first;
@@ -159,8 +215,8 @@ void SharpScaler::WriteRows(const IndexedImage& image, const std::array<std::uin
   for (int o = rows.first; o < rows.end; ++o) {
     const AxisSample& sample = down_[static_cast<std::size_t>(o)];
     std::uint32_t* out = target + static_cast<std::ptrdiff_t>(output_.y + o) * pitchPixels + output_.x;
-    if (sample.weight == 0) {
-      if (sample.first == aboveSource) {
+    if (sample.weight == 0 || alike(sample.first, sample.second)) {
+      if (aboveSource >= 0 && alike(sample.first, aboveSource)) {
         std::memcpy(out, out - pitchPixels, width * sizeof(std::uint32_t));
       } else {
         ScaleRowAcross(sourceRow(sample.first), colours, out);
@@ -169,7 +225,8 @@ void SharpScaler::WriteRows(const IndexedImage& image, const std::array<std::uin
       continue;
     }
     const AxisSample* below = o + 1 < outputRows ? &down_[static_cast<std::size_t>(o + 1)] : nullptr;
-    if (aboveSource == sample.first && below != nullptr && below->weight == 0 && below->first == sample.second) {
+    if (aboveSource >= 0 && alike(aboveSource, sample.first) && below != nullptr && below->weight == 0 &&
+        below->first == sample.second) {
       ScaleRowAcross(sourceRow(sample.second), colours, out + pitchPixels);
       MixRows(out - pitchPixels, out + pitchPixels, sample.weight, out, width);
       aboveSource = sample.second;

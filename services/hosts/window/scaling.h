@@ -64,6 +64,9 @@ class SharpScaler {
  private:
   void ScaleRowAcross(const std::uint8_t* source, const std::array<std::uint32_t, 16>& colours,
                       std::uint32_t* out) const;
+  void ScaleRowInGroups(const std::uint8_t* source, const std::array<std::uint32_t, 16>& colours,
+                        std::uint32_t* out) const;
+  void FindGroupAcross(int sourceWidth);
   void BlendRowsAcross(const std::uint8_t* upper, const std::uint8_t* lower, std::uint32_t weight,
                        const std::array<std::uint32_t, 16>& colours, std::uint32_t* out) const;
 
@@ -71,6 +74,12 @@ class SharpScaler {
   std::vector<AxisSample> across_;
   std::vector<AxisSample> down_;
   int wholeFactorAcross_ = 0;  // k when each source column is exactly k output columns, else 0
+  // Where the map across repeats every `groupSource_` source columns and `groupOutput_` output
+  // columns (the text mode's 9 to 16 at 1280), one group's samples, counted from its start;
+  // empty when it does not, or only after too many.
+  std::vector<AxisSample> group_;
+  int groupSource_ = 0;
+  int groupOutput_ = 0;
 };
 
 }  // namespace velmo

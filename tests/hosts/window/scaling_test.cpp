@@ -201,6 +201,98 @@ TEST(SharpScalerTest, WritesRowsInPiecesAsInOnePass) {
   }
 }
 
+// A picture with what the scaler takes short cuts on: source rows repeated (a text row's blank
+// lines, upright strokes), groups of columns of one colour (a cell's background), two indices of
+// the same colour, an index with bits above the palette's four.
+IndexedImage PictureWithRunsAndRepeats(int width, int height) {
+  IndexedImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height), 0)};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245U + 12345U;
+    return (seed >> 16) & 0x7FFFU;
+  };
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y * width);
+    if (y > 0 && next() % 2 == 0) {
+      std::copy(row - width, row, row);
+      continue;
+    }
+    for (int x = 0; x < width; x += 9) {
+      const bool plain = next() % 2 == 0;
+      const auto background = static_cast<std::uint8_t>(next() % 8);
+      for (int i = x; i < std::min(width, x + 9); ++i) {
+        row[i] = plain ? background : static_cast<std::uint8_t>(next() % 3 == 0 ? 5 + next() % 3 : background);
+      }
+    }
+    if (y % 7 == 3) row[width / 2] = 0x35;  // shows as colour 5
+  }
+  return image;
+}
+
+// What an output pixel shows, worked out alone from the two axis maps: the blend across of each
+// source row it draws on, then the blend of those down.
+std::uint32_t ReferencePixel(const IndexedImage& image, const std::array<std::uint32_t, 16>& colours,
+                             const AxisSample& across, const AxisSample& down) {
+  const auto at = [&](int x, int y) {
+    return colours[image.pixels[static_cast<std::size_t>(y * image.width + x)] & 0x0F];
+  };
+  const auto row = [&](int y) { return BlendPixels(at(across.first, y), at(across.second, y), across.weight); };
+  return BlendPixels(row(down.first), row(down.second), down.weight);
+}
+
+struct ScaleCase {
+  const char* name;
+  int sourceWidth, sourceHeight, outputWidth, outputHeight;
+};
+
+void PrintTo(const ScaleCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class SharpScalerAgainstTheMaps : public ::testing::TestWithParam<ScaleCase> {};
+
+// Every pixel as the maps alone give it, in one pass and written again from inside the picture
+// with the rows above known to show it; the bars around left as they were.
+TEST_P(SharpScalerAgainstTheMaps, WritesEveryPixelAsTheAxisMapsGiveIt) {
+  const ScaleCase& c = GetParam();
+  const IndexedImage image = PictureWithRunsAndRepeats(c.sourceWidth, c.sourceHeight);
+  std::array<std::uint32_t, 16> colours{};
+  for (std::uint32_t i = 0; i < 16; ++i) colours[i] = 0x1F0B03U * (i + 1) + 0x40U;
+  colours[6] = colours[5];
+  const PixelRect output{3, 2, c.outputWidth, c.outputHeight};
+  const int pitch = c.outputWidth + 5;
+  const std::vector<AxisSample> across = SharpAxisMap(c.sourceWidth, c.outputWidth);
+  const std::vector<AxisSample> down = SharpAxisMap(c.sourceHeight, c.outputHeight);
+  std::vector<std::uint32_t> expected(static_cast<std::size_t>(pitch * (c.outputHeight + 4)), 0xDEADU);
+  for (int y = 0; y < c.outputHeight; ++y) {
+    for (int x = 0; x < c.outputWidth; ++x) {
+      expected[static_cast<std::size_t>((output.y + y) * pitch + output.x + x)] =
+          ReferencePixel(image, colours, across[static_cast<std::size_t>(x)], down[static_cast<std::size_t>(y)]);
+    }
+  }
+  SharpScaler scaler;
+  scaler.Configure(c.sourceWidth, c.sourceHeight, output);
+  std::vector<std::uint32_t> target(expected.size(), 0xDEADU);
+  scaler.WriteRows(image, colours, {0, c.outputHeight}, target.data(), pitch);
+  ASSERT_EQ(target, expected) << "in one pass";
+  for (const int split : {1, c.outputHeight / 3, c.outputHeight / 2 + 1}) {
+    std::vector<std::uint32_t> again = expected;
+    std::fill(again.begin() + (output.y + split) * pitch, again.end() - 2 * pitch, 0xBADU);
+    scaler.WriteRows(image, colours, {split, c.outputHeight}, again.data(), pitch, true);
+    for (int y = 0; y < c.outputHeight; ++y) {  // the bars' junk is the fill's, not the scaler's
+      std::fill_n(again.begin() + (output.y + y) * pitch + output.x + c.outputWidth, pitch - output.x - c.outputWidth, 0xDEADU);
+      std::fill_n(again.begin() + (output.y + y) * pitch, output.x, 0xDEADU);
+    }
+    EXPECT_EQ(again, expected) << "again from output row " << split;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharpScalerAgainstTheMaps,
+                         ::testing::Values(ScaleCase{"TextModeAt1280x960", 720, 400, 1280, 960},
+                                           ScaleCase{"TextModeInTheSmallestWindow", 720, 400, 640, 480},
+                                           ScaleCase{"GraphicsAt1440x1080", 640, 480, 1440, 1080},
+                                           ScaleCase{"TextModeAtAnOddWidth", 720, 350, 1001, 751},
+                                           ScaleCase{"TextModeAt1440", 720, 400, 1440, 1080}),
+                         testing::CaseName());
+
 TEST(SharpScalerTest, MapsChangedSourceRowsToTheOutputRowsShowingThem) {
   SharpScaler scaler;
   scaler.Configure(640, 400, PixelRect{0, 0, 1280, 960});
