@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include <emscripten/emscripten.h>
+
 #include "browser_waits.h"
 #include "machine/key_queue.h"
 
@@ -13,6 +15,13 @@ namespace {
 
 constexpr double kKeyWaitMs = 50;
 constexpr double kFrameWaitMs = 500;
+
+// The local time of day from one Date, where the C library's localtime asks the browser for the
+// time, the zone and its summer rule in several calls.
+EM_JS(int, LocalTimeOfDayHundredths, (), {
+  const now = new Date();
+  return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 + Math.floor(now.getMilliseconds() / 10);
+});
 
 std::string KeyFromSlot(std::int32_t slot) {
   if (slot >= BrowserBridge::kExtendedKeyBase) return ExtendedKey(slot - BrowserBridge::kExtendedKeyBase);
@@ -36,10 +45,11 @@ void BrowserHost::CollectKeys(KeyQueue& queue, long readNumber) {
   bridge_.keysTaken.store(taken);
 }
 
-void BrowserHost::HandOverlay() {
-  const HostDescription description{"page", "canvas", "24-bit colour", true,
-                                    {{"buttons", "the same, and a screenshot download"}}};
-  const std::optional<HostOverlay> overlay = controls_.TakeChangedOverlay(Clock::now(), description);
+void BrowserHost::HandOverlay(Clock::time_point now) {
+  // Made once: this is looked at every refresh.
+  static const HostDescription description{"page", "canvas", "24-bit colour", true,
+                                           {{"buttons", "the same, and a screenshot download"}}};
+  const std::optional<HostOverlay> overlay = controls_.TakeChangedOverlay(now, description);
   if (!overlay) return;
   std::string text = overlay->status + "\n";
   for (const std::string& line : overlay->help) text += line + "\n";
@@ -51,9 +61,11 @@ void BrowserHost::HandOverlay() {
 
 void BrowserHost::Show(const VisiblePicture& picture) {
   shown_ = &picture;
-  HandOverlay();
+  // One look at the clock a refresh: each costs a call out to the browser.
+  const Clock::time_point now = Clock::now();
+  HandOverlay(now);
   HoldIfAsked(picture);
-  presenter_.Offer(picture, Clock::now());
+  presenter_.Offer(picture, now);
 }
 
 // The page may ask to hold just before a given keyboard read, with that read's screen painted,
@@ -80,7 +92,9 @@ bool BrowserHost::WaitForKey() {
   return true;
 }
 
-void BrowserHost::SleepUntil(Clock::time_point wakeUp) { velmo::SleepUntil(wakeUp); }
+void BrowserHost::SleepUntil(Clock::time_point wakeUp) { velmo::SleepUntil(wakeUp, bridge_.keysWritten); }
+
+long BrowserHost::TimeOfDayHundredths() const { return LocalTimeOfDayHundredths(); }
 
 bool BrowserHost::CloseRequested() const { return bridge_.closeRequested.load() != 0; }
 

@@ -25,13 +25,15 @@ class BrowserHost : public Host {
   [[nodiscard]] bool CloseRequested() const override;
   // Paints the display as given back (the start-up text screen) as the last frame.
   void Close() override;
+  // Ends early when a key comes or the page asks to close.
   void SleepUntil(Clock::time_point wakeUp) override;
+  [[nodiscard]] long TimeOfDayHundredths() const override;
   void UseControls(RunControls& run) override { controls_.Use(run); }
 
  private:
   void HoldIfAsked(const VisiblePicture& picture);
   // Writes the overlay into the bridge when it changed, for the page to draw.
-  void HandOverlay();
+  void HandOverlay(Clock::time_point now);
 
   BrowserBridge& bridge_;
   FramePresenter presenter_;

@@ -8,7 +8,6 @@
 #include <emscripten/threading.h>
 
 #include <climits>
-#include <thread>
 #endif
 
 namespace velmo {
@@ -23,7 +22,14 @@ void WaitWhileEqual(std::atomic<std::int32_t>& word, std::int32_t expected, doub
 
 void WakeWaiters(std::atomic<std::int32_t>& word) { emscripten_futex_wake(&word, INT_MAX); }
 
-void SleepUntil(Clock::time_point wakeUp) { std::this_thread::sleep_until(wakeUp); }
+// Not the C library's sleep: it waits in slices, reading the clock before and after each, and
+// spins through the last tenth of a millisecond; one futex wait with the whole timeout reads the
+// clock once.
+void SleepUntil(Clock::time_point wakeUp, std::atomic<std::int32_t>& wakeWord) {
+  const std::int32_t seen = wakeWord.load();
+  const double timeoutMs = std::chrono::duration<double, std::milli>(wakeUp - Clock::now()).count();
+  if (timeoutMs > 0) WaitWhileEqual(wakeWord, seen, timeoutMs);
+}
 
 void LetPageRun() {}
 
@@ -58,7 +64,7 @@ void WakeWaiters(std::atomic<std::int32_t>&) {
   });
 }
 
-void SleepUntil(Clock::time_point wakeUp) {
+void SleepUntil(Clock::time_point wakeUp, std::atomic<std::int32_t>&) {
   const auto owed = wakeUp - Clock::now();
   if (owed >= kShortestSleep) SleepMs(std::chrono::duration<double, std::milli>(owed).count());
 }

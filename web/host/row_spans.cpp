@@ -14,20 +14,24 @@ struct Columns {
   int right = 0;
 };
 
+bool SameEight(const std::uint8_t* shown, const std::uint8_t* now) {
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  std::memcpy(&a, shown, 8);
+  std::memcpy(&b, now, 8);
+  return a == b;
+}
+
+// From both ends eight bytes at a time, then byte by byte to the first difference.
 Columns DifferingColumns(const std::uint8_t* shown, const std::uint8_t* now, int width) {
   const auto size = static_cast<std::size_t>(width);
   std::size_t left = 0;
-  for (; left + 8 <= size; left += 8) {
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    std::memcpy(&a, shown + left, 8);
-    std::memcpy(&b, now + left, 8);
-    if (a != b) break;
-  }
+  while (left + 8 <= size && SameEight(shown + left, now + left)) left += 8;
   while (left < size && shown[left] == now[left]) ++left;
   if (left == size) return {width, width};
   std::size_t right = size;
-  while (right > left && shown[right - 1] == now[right - 1]) --right;
+  while (right >= left + 8 && SameEight(shown + right - 8, now + right - 8)) right -= 8;
+  while (shown[right - 1] == now[right - 1]) --right;
   return {static_cast<int>(left), static_cast<int>(right)};
 }
 
