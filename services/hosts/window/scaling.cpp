@@ -98,28 +98,19 @@ void SharpScaler::Configure(int sourceWidth, int sourceHeight, PixelRect output)
   FindGroupAcross(sourceWidth);
 }
 
-// The map across repeats wherever the sizes' ratio in lowest terms is small: a group of output
-// columns then shows its own source columns only, so a group whose columns are all one colour
-// is that colour throughout (a text cell's background, most of a row).
+// The map across repeats wherever the sizes' ratio in lowest terms is small: output column
+// o + q starts p source columns after o does (q * source = p * output), with the same shares,
+// and a group of q output columns shows only its own p source columns. So a group whose columns
+// are all one colour is that colour throughout (a text cell's background, most of a row).
 void SharpScaler::FindGroupAcross(int sourceWidth) {
   group_.clear();
   groupSource_ = groupOutput_ = 0;
   if (wholeFactorAcross_ > 0 || sourceWidth <= 0 || output_.width <= 0) return;
   const int divisor = std::gcd(sourceWidth, output_.width);
-  const int groupSource = sourceWidth / divisor;
-  const int groupOutput = output_.width / divisor;
-  if (groupOutput > kLargestGroup || groupSource > kLargestGroup) return;
-  for (std::size_t o = 0; o < across_.size(); ++o) {
-    const int start = static_cast<int>(o) / groupOutput * groupSource;
-    const AxisSample& sample = across_[o];
-    const AxisSample& first = across_[o % static_cast<std::size_t>(groupOutput)];
-    const bool repeats = sample.first - start == first.first && sample.second - start == first.second &&
-                         sample.weight == first.weight;
-    if (!repeats || first.first < 0 || first.second >= groupSource) return;
-  }
-  group_.assign(across_.begin(), across_.begin() + groupOutput);
-  groupSource_ = groupSource;
-  groupOutput_ = groupOutput;
+  if (output_.width / divisor > kLargestGroup || sourceWidth / divisor > kLargestGroup) return;
+  groupSource_ = sourceWidth / divisor;
+  groupOutput_ = output_.width / divisor;
+  group_.assign(across_.begin(), across_.begin() + groupOutput_);
 }
 
 RowSpan SharpScaler::OutputRowsFor(RowSpan rows) const {

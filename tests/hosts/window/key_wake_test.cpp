@@ -14,6 +14,13 @@
 #include "test_support.h"
 #include "window_test_support.h"
 
+// After the helpers: the X library's names (ClientMessage, ...) are macros.
+#if __has_include(<X11/Xlib.h>)
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#define VELMO_TEST_XLIB 1
+#endif
+
 namespace velmo {
 namespace {
 
@@ -84,6 +91,24 @@ TEST_F(KeyWakeTest, AKeyWaitingForItsReadEndsOneSleepOnly) {
   EXPECT_GE(host_->Now(), wakeUp) << "the waiting key ended a second sleep";
   EXPECT_EQ(Collect(), std::vector<std::string>{"y"});
 }
+
+#if VELMO_TEST_XLIB
+// A key the X library read off the connection while it waited for a reply (as a present's sync
+// does) leaves nothing on the socket to wake a sleep: it is seen in the library's queue.
+TEST_F(KeyWakeTest, AKeyAlreadyReadOffTheConnectionEndsTheSleepToo) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_EQ(SDL_GetWindowWMInfo(host_->Window(), &info), SDL_TRUE) << SDL_GetError();
+  ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+  ASSERT_TRUE(RunX("xdotool key z"));
+  XSync(info.info.x11.display, False);  // the server typed it before this reply: it is queued now
+  ASSERT_GT(XEventsQueued(info.info.x11.display, QueuedAlready), 0) << "the key is not in the library's queue";
+  const Host::Clock::time_point wakeUp = host_->Now() + testing::kPatience;
+  host_->SleepUntil(wakeUp);
+  EXPECT_LT(host_->Now(), wakeUp) << "the sleep lasted to its wake-up with a key in the library's queue";
+  EXPECT_EQ(Collect(), std::vector<std::string>{"z"});
+}
+#endif
 
 }  // namespace
 }  // namespace velmo

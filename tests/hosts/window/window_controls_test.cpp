@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "display/modes.h"
 #include "hosts/window/host.h"
+#include "hosts/window/scaling.h"
 #include "machine/key_queue.h"
 #include "machine/run_controls.h"
 #include "reference_values.h"
@@ -145,6 +146,74 @@ TEST_F(WindowControls, TheOverlayIsDrawnOverThePictureAndLeavesItAsItWas) {
   Show(picture);
   EXPECT_EQ(Pixel(width / 2, height / 2 + 8), green) << "the picture did not come back where the help was";
   EXPECT_EQ(Pixel(1, 1), (Rgb{0, 0, 0xAA}));
+}
+
+// At a scale that is no whole number the output row just under the status line may straddle the
+// source row under the line and the one below: when only the lower one changes, that row is
+// mixed from the picture, never from the status line's blue drawn over the row above it.
+class StatusLineEdge : public WindowControls {
+ protected:
+  // The status line's height in a window at the overlay's scale 1 (under 960 rows).
+  int StatusLineHeight() {
+    PushKey(SDLK_F2, KMOD_LCTRL);
+    Collect();
+    Display display;
+    VisiblePicture picture;
+    display.SetMode(*FindMode(12));
+    display.FillRect(0, 0, 639, 479, 2);
+    Show(testing::PictureOf(picture, display));
+    const SDL_Surface& surface = *SDL_GetWindowSurface(host_->Window());
+    const PixelRect fit = FitFourByThree(surface.w, surface.h);
+    int bottom = fit.y;
+    while (bottom < fit.y + fit.height && Pixel(fit.x + 1, bottom) == kStatusBlue) ++bottom;  // its left margin
+    return bottom - fit.y;
+  }
+  // A 4:3 height with the overlay at scale 1 where the row `rows` down straddles two source rows,
+  // the row above it showing the upper one alone and the row below the lower one.
+  static int HeightStraddlingAt(int rows) {
+    for (int height = 600; height < 960; height += 3) {  // each with a whole 4:3 width
+      const std::vector<AxisSample> down = SharpAxisMap(480, height);
+      const AxisSample under = down[static_cast<std::size_t>(rows)];
+      const AxisSample last = down[static_cast<std::size_t>(rows - 1)];
+      const AxisSample next = down[static_cast<std::size_t>(rows + 1)];
+      if (under.weight != 0 && last.weight == 0 && last.first == under.first && next.weight == 0 &&
+          next.first == under.second) {
+        return height;
+      }
+    }
+    return 0;
+  }
+  static constexpr Rgb kStatusBlue{0, 0, 0xAA};
+};
+
+TEST_F(StatusLineEdge, ARowStraddlingIntoTheRowUnderTheStatusLineTakesNoneOfItsColour) {
+  const int lineHeight = StatusLineHeight();
+  ASSERT_GT(lineHeight, 0) << "no status line at the top";
+  const int height = HeightStraddlingAt(lineHeight);
+  ASSERT_GT(height, 0) << "no window height puts a straddling row just under a status line " << lineHeight << " high";
+  host_.reset();
+  std::string why;
+  host_ = WindowHost::Create(why, RenderPath::kSurface);
+  ASSERT_NE(host_, nullptr) << why;
+  Settings settings;
+  settings.windowSize = WindowSizeSetting{height * 4 / 3, height};
+  host_->UseWindowSettings(settings);
+  host_->Open("velmo-test");
+  host_->UseControls(run_);
+  ASSERT_EQ(StatusLineHeight(), lineHeight) << "in the window " << height * 4 / 3 << "x" << height;
+
+  Display display;
+  VisiblePicture picture;
+  display.SetMode(*FindMode(12));
+  display.FillRect(0, 0, 639, 479, 2);
+  Show(testing::PictureOf(picture, display));
+  const std::vector<AxisSample> down = SharpAxisMap(480, height);
+  display.FillRect(0, down[static_cast<std::size_t>(lineHeight)].second, 639, down[static_cast<std::size_t>(lineHeight)].second, 4);
+  Show(testing::PictureOf(picture, display));
+  for (int x = 0; x < height * 4 / 3; x += 37) {
+    EXPECT_EQ(Pixel(x, lineHeight).b, 0) << "the status line's blue mixed into row " << lineHeight << " at column " << x
+                                         << " of a window " << height << " high";
+  }
 }
 
 }  // namespace
