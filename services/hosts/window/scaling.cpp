@@ -15,10 +15,20 @@ constexpr int kScreenHeight = 480;
 // A group wider than this gains little over the map itself.
 constexpr int kLargestGroup = 64;
 
-// Mixes two rows already in the target into `out`.
+// Mixes two rows already in the target into `out`. Most of two neighbouring rows is alike (a
+// background, a letter's upright strokes): a stretch alike in both is copied, unblended.
 void MixRows(const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t weight, std::uint32_t* out,
              std::size_t width) {
-  for (std::size_t x = 0; x < width; ++x) out[x] = upper[x] == lower[x] ? upper[x] : BlendPixels(upper[x], lower[x], weight);
+  constexpr std::size_t kStretch = 8;
+  std::size_t x = 0;
+  for (; x + kStretch <= width; x += kStretch) {
+    if (std::memcmp(upper + x, lower + x, kStretch * sizeof(std::uint32_t)) == 0) {
+      std::memcpy(out + x, upper + x, kStretch * sizeof(std::uint32_t));
+      continue;
+    }
+    for (std::size_t i = x; i < x + kStretch; ++i) out[i] = upper[i] == lower[i] ? upper[i] : BlendPixels(upper[i], lower[i], weight);
+  }
+  for (; x < width; ++x) out[x] = upper[x] == lower[x] ? upper[x] : BlendPixels(upper[x], lower[x], weight);
 }
 
 }  // namespace
@@ -149,20 +159,26 @@ void SharpScaler::ScaleRowAcross(const std::uint8_t* source, const std::array<st
   }
 }
 
+// A group's outputs inside one source column take its colour; those on an edge blend the two
+// whatever they are (two of one colour blend to it exactly), which costs less than a branch on
+// the picture's colours would where letters make them unforeseeable.
 void SharpScaler::ScaleRowInGroups(const std::uint8_t* source, const std::array<std::uint32_t, 16>& colours,
                                    std::uint32_t* out) const {
-  const int groups = output_.width / groupOutput_;
-  const auto sourceWidth = static_cast<std::size_t>(groupSource_);
-  for (int g = 0; g < groups; ++g, source += groupSource_, out += groupOutput_) {
-    if (std::memcmp(source, source + 1, sourceWidth - 1) == 0) {
-      std::fill_n(out, groupOutput_, colours[source[0] & 0x0F]);
+  const int groupSource = groupSource_;
+  const int groupOutput = groupOutput_;
+  const AxisSample* group = group_.data();
+  const int groups = output_.width / groupOutput;
+  for (int g = 0; g < groups; ++g, source += groupSource, out += groupOutput) {
+    unsigned differs = 0;
+    for (int x = 1; x < groupSource; ++x) differs |= static_cast<unsigned>(source[x] ^ source[0]);
+    if (differs == 0) {
+      std::fill_n(out, groupOutput, colours[source[0] & 0x0F]);
       continue;
     }
-    for (int o = 0; o < groupOutput_; ++o) {
-      const AxisSample& sample = group_[static_cast<std::size_t>(o)];
-      const std::uint8_t first = source[sample.first] & 0x0F;
-      const std::uint8_t second = source[sample.second] & 0x0F;
-      out[o] = first == second ? colours[first] : BlendPixels(colours[first], colours[second], sample.weight);
+    for (int o = 0; o < groupOutput; ++o) {
+      const AxisSample& sample = group[o];
+      const std::uint32_t first = colours[source[sample.first] & 0x0F];
+      out[o] = sample.weight == 0 ? first : BlendPixels(first, colours[source[sample.second] & 0x0F], sample.weight);
     }
   }
 }

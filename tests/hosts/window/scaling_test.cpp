@@ -202,8 +202,9 @@ TEST(SharpScalerTest, WritesRowsInPiecesAsInOnePass) {
 }
 
 // A picture with what the scaler takes short cuts on: source rows repeated (a text row's blank
-// lines, upright strokes), groups of columns of one colour (a cell's background), two indices of
-// the same colour, an index with bits above the palette's four.
+// lines, upright strokes) and some alike but for their last column, groups of columns of one
+// colour (a cell's background) and some but for their last, two indices of the same colour, an
+// index with bits above the palette's four.
 IndexedImage PictureWithRunsAndRepeats(int width, int height) {
   IndexedImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height), 0)};
   std::uint32_t seed = 12345;
@@ -215,6 +216,7 @@ IndexedImage PictureWithRunsAndRepeats(int width, int height) {
     std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y * width);
     if (y > 0 && next() % 2 == 0) {
       std::copy(row - width, row, row);
+      if (y % 5 == 0) row[width - 1] = static_cast<std::uint8_t>(row[width - 1] ^ 1);  // alike but for the last column
       continue;
     }
     for (int x = 0; x < width; x += 9) {
@@ -223,6 +225,7 @@ IndexedImage PictureWithRunsAndRepeats(int width, int height) {
       for (int i = x; i < std::min(width, x + 9); ++i) {
         row[i] = plain ? background : static_cast<std::uint8_t>(next() % 3 == 0 ? 5 + next() % 3 : background);
       }
+      if (plain && x + 9 <= width && next() % 4 == 0) row[x + 8] = static_cast<std::uint8_t>(background ^ 8);  // but its last
     }
     if (y % 7 == 3) row[width / 2] = 0x35;  // shows as colour 5
   }
