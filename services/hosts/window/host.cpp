@@ -181,8 +181,8 @@ void WindowHost::SleepUntil(Clock::time_point wakeUp) {
     return;
   }
   for (;;) {
-    if (presses_ != pressesWokenFor_ || closeRequested_ || lost_) {
-      pressesWokenFor_ = presses_;
+    if (wakingEvents_ != eventsWokenFor_ || lost_) {
+      eventsWokenFor_ = wakingEvents_;
       return;
     }
     if (!input_->Queued() && !input_->WaitUntil(wakeUp)) return;
@@ -228,11 +228,13 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
         break;
       }
       closeRequested_ = true;
+      ++wakingEvents_;
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         closeEventSeen_ = true;
         closeRequested_ = true;
+        ++wakingEvents_;
       } else {
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize();
         redrawAll_ = true;
@@ -243,7 +245,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
       redrawAll_ = true;
       break;
     case SDL_KEYDOWN:
-      ++presses_;
+      ++wakingEvents_;
       HandleKeyDown(event.key);
       break;
     case SDL_TEXTINPUT:

@@ -45,8 +45,8 @@ class WindowHost : public Host {
   void Close() override;
   void UseControls(RunControls& run) override { controls_.Use(run); }
   // Sleeps as every host does, but a key pressed meanwhile (on X) ends the sleep at once, its
-  // events read; each press ends one sleep at most, so a program that draws without reading
-  // keys keeps its pace while the key waits for its read.
+  // events read; each press (or close request) ends one sleep at most, so a program that draws
+  // without reading keys keeps its pace while the key waits for its read.
   void SleepUntil(Clock::time_point wakeUp) override;
   // VELMO_WINDOW_SIZE and VELMO_FULLSCREEN, for the window Open makes.
   void UseWindowSettings(const Settings& settings);
@@ -84,8 +84,8 @@ class WindowHost : public Host {
   std::vector<std::string> arrived_;  // keys in the order they were typed
   bool textDropped_ = false;          // the last press made a key of its own of its text
   int screenshotsAsked_ = 0;
-  long presses_ = 0;          // key presses read from the display
-  long pressesWokenFor_ = 0;  // those that ended a sleep already
+  long wakingEvents_ = 0;   // key presses and close requests read from the display
+  long eventsWokenFor_ = 0;  // those that ended a sleep already
   Clock::time_point lastPresent_{};
   Clock::time_point lastPump_{};
   bool redrawAll_ = true;

@@ -1,6 +1,6 @@
 // The window host's paced sleep on a real display server (Xvfb, in this process): a key typed
 // while it sleeps ends the sleep and is taken by the read after it; the press ends that one
-// sleep only. Skipped without Xvfb or xdotool.
+// sleep only, and so does the close button. Skipped without Xvfb or xdotool.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,9 +40,9 @@ class KeyWakeTest : public ::testing::Test {
     host_ = WindowHost::Create(why);
     ASSERT_NE(host_, nullptr) << why;
     host_->Open("velmo-key-wake");
-    const std::string window = testing::live::FindWindow(server_->Display(), "velmo-key-wake");
-    ASSERT_FALSE(window.empty()) << "the window never showed";
-    ASSERT_TRUE(RunX("xdotool windowfocus --sync " + window));
+    window_ = testing::live::FindWindow(server_->Display(), "velmo-key-wake");
+    ASSERT_FALSE(window_.empty()) << "the window never showed";
+    ASSERT_TRUE(RunX("xdotool windowfocus --sync " + window_));
   }
   void TearDown() override {
     if (host_) host_->Close();
@@ -61,6 +61,7 @@ class KeyWakeTest : public ::testing::Test {
 
   std::unique_ptr<testing::live::XvfbServer> server_;
   std::unique_ptr<WindowHost> host_;
+  std::string window_;
 };
 
 TEST_F(KeyWakeTest, AKeyTypedDuringALongSleepEndsItAndIsTakenAtTheRead) {
@@ -90,6 +91,18 @@ TEST_F(KeyWakeTest, AKeyWaitingForItsReadEndsOneSleepOnly) {
   host_->SleepUntil(wakeUp);
   EXPECT_GE(host_->Now(), wakeUp) << "the waiting key ended a second sleep";
   EXPECT_EQ(Collect(), std::vector<std::string>{"y"});
+}
+
+// The close button ends a sleep as a key does, once: the run ends at its next look, paced.
+TEST_F(KeyWakeTest, TheCloseButtonEndsOneSleep) {
+  ASSERT_TRUE(testing::live::SendCloseRequest(server_->Display(), window_));
+  const Host::Clock::time_point wakeUp = host_->Now() + testing::kPatience;
+  host_->SleepUntil(wakeUp);
+  EXPECT_LT(host_->Now(), wakeUp) << "the sleep lasted to its wake-up with the close button pressed";
+  EXPECT_TRUE(host_->CloseRequested());
+  const Host::Clock::time_point shortWakeUp = host_->Now() + 50ms;
+  host_->SleepUntil(shortWakeUp);
+  EXPECT_GE(host_->Now(), shortWakeUp) << "the close request ended a second sleep";
 }
 
 #if VELMO_TEST_XLIB
