@@ -6,8 +6,16 @@ option(VELMO_WEB_THREADS "Run the program in a worker thread (else on the page's
 # C++ exceptions carry every program ending. JavaScript-based ones: Debian's emscripten ships its
 # libc++ prebuilt only for those, so a std::bad_alloc thrown inside libc++ is caught as the "Out
 # of memory" ending (-fwasm-exceptions would link the same libc++ and lose that catch).
+# (With threads, its libc++abi for -fwasm-exceptions also keeps the landing pads' context per
+# thread where the compiler's code does not, so no throw is ever caught.)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Optimised across files at the link: with these exceptions a call that may throw, made where
+# something must be cleaned up, goes out through a JavaScript wrapper (`invoke_`), and inlining
+# leaves that only where a real call remains. velmo1's delay loop made 40,000 such calls a
+# second and velmo2's dots 13,000; now none.
+add_compile_options(-flto)
+add_link_options(-flto)
 if(VELMO_WEB_THREADS)
   add_compile_options(-pthread)
   add_link_options(-pthread)
