@@ -84,7 +84,8 @@ bool TerminalHost::ChoosePicture() {
     std::string typed;
     const TerminalReader read = [](char* buffer, std::size_t size) -> long { return ReadHeldTerminal(buffer, size); };
     const bool named = graphics_ == TerminalGraphics::kSixel || graphics_ == TerminalGraphics::kKitty;
-    abilities = ReadProbeReplies(inputFd_, read, named ? kNamedPictureProbeTimeout : kProbeTimeout, typed);
+    abilities = ReadProbeReplies(inputFd_, read, named ? kNamedPictureProbeTimeout : kProbeTimeout, typed,
+                                 EndRequestDescriptor());
     if (abilities.answered) AnswersArrived();
     decoder_.Feed(typed);
     // Stopped while it answered: the restore read the answers. Asked again once taken back.

@@ -1,8 +1,10 @@
 // Full-resolution pictures in the terminal: the probe's reply parser, the choice of the way to
 // draw, and the sixel and kitty encodings decoded back to the picture they must show.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -59,6 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"Silence", {}, "", {false, false, false, 0, 0}},
         ReplyCase{"UnfinishedIsHandedBack", {"a\x1b["}, "a\x1b[", {false, false, false, 0, 0}}),
     testing::CaseName());
+
+// A terminal that never answers, and an end asked for meanwhile (Ctrl+C): the wait for the answer
+// ends then, not at its timeout. Were it to wait, the suite's own timeout would fail the test.
+TEST(ProbeWait, EndsOnceAnEndIsAskedFor) {
+  int input[2] = {-1, -1};
+  int stop[2] = {-1, -1};
+  ASSERT_EQ(::pipe(input), 0);
+  ASSERT_EQ(::pipe(stop), 0);
+  ASSERT_EQ(::write(input[1], "q", 1), 1);  // a key, typed before the end
+  ASSERT_EQ(::write(stop[1], "!", 1), 1);
+  const TerminalReader read = [&](char* buffer, std::size_t size) -> long { return ::read(input[0], buffer, size); };
+  std::string typed;
+  const TerminalAbilities abilities = ReadProbeReplies(input[0], read, std::chrono::minutes(10), typed, stop[0]);
+  EXPECT_FALSE(abilities.answered);
+  for (const int descriptor : {input[0], input[1], stop[0], stop[1]}) ::close(descriptor);
+}
 
 struct ChoiceCase {
   const char* name;

@@ -112,15 +112,18 @@ std::string ProbeReplyParser::TakeUnfinished() {
 }
 
 TerminalAbilities ReadProbeReplies(int inputFd, const TerminalReader& read, std::chrono::milliseconds timeout,
-                                   std::string& typed) {
+                                   std::string& typed, int stopFd) {
   ProbeReplyParser parser;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!parser.Abilities().answered) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    struct pollfd input {inputFd, POLLIN, 0};
-    const int ready = ::poll(&input, 1, static_cast<int>(left.count()));
+    // A negative descriptor is left out by poll.
+    struct pollfd sources[2] = {{inputFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    const int ready = ::poll(sources, 2, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
+    if (sources[1].revents != 0) break;
+    const struct pollfd& input = sources[0];
     if (ready <= 0 || (input.revents & POLLIN) == 0) break;
     char buffer[256];
     const long got = read(buffer, sizeof buffer);

@@ -49,8 +49,10 @@ class ProbeReplyParser {
 using TerminalReader = std::function<long(char* buffer, std::size_t size)>;
 
 // Reads the replies to the query, written before, for at most `timeout`, waiting on `inputFd`
-// and reading through `read`; keys typed meanwhile are appended to `typed`.
+// and reading through `read`; keys typed meanwhile are appended to `typed`. The wait ends early
+// once `stopFd` is readable (the end request's descriptor: Ctrl+C ends a run at once even while
+// it waits for a terminal that never answers); -1 for none.
 TerminalAbilities ReadProbeReplies(int inputFd, const TerminalReader& read, std::chrono::milliseconds timeout,
-                                   std::string& typed);
+                                   std::string& typed, int stopFd = -1);
 
 }  // namespace velmo
